@@ -1,0 +1,18 @@
+// Aligned allocations, remembered so that they can be reallocated.
+#pragma once
+
+#include <cstddef>
+
+struct MemorySegment {
+  void* raw;
+  void* aligned;
+};
+
+constexpr int MAX_SEGMENTS = 800;
+
+extern MemorySegment segments[MAX_SEGMENTS];
+extern int nsegments;
+
+// The caller's pointer receives null when memory (or the segment table) is exhausted.
+void AlignedMalloc(void** pointer, std::size_t alignment, std::size_t size);
+void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size);

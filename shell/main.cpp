@@ -1,0 +1,9 @@
+#include "engine/bitboard.h"
+
+int main() {
+  InitializeMasks();
+  InitializeMagic();
+  InitializeAttackBoards();
+  InitializePawnMasks();
+  return 0;
+}
