@@ -37,9 +37,6 @@ constexpr uint64 Bit(int k) { return uint64(1) << k; }
 
 SearchBlock* SplitBlock(int tid, int k) { return block[1 + BLOCKS_PER_THREAD * tid + k]; }
 
-// The owner of block[id]: split blocks are numbered by thread, block[0] is thread 0's.
-int BlockOwner(int id) { return id ? (id - 1) / BLOCKS_PER_THREAD : 0; }
-
 // Index of a thread's own split block in its free mask.
 int BlockSlot(const SearchBlock* tree) {
   for (int k = 0; k < BLOCKS_PER_THREAD; k++)
