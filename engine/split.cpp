@@ -12,8 +12,6 @@
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
-#include "shell/input.h"
-#include "shell/interrupt.h"
 
 // Data races accepted on purpose (everything else shared between threads is an atomic or is
 // touched only under the lock of the split point it belongs to):
@@ -52,15 +50,6 @@ bool WorksBelow(int tid, const SearchBlock* candidate) {
   return false;
 }
 
-// Thread 0 waiting at its own split point still answers the clock and the input, so that time
-// limits, "?" and quit work while its helpers finish.
-void PollWhileWaiting(SearchBlock* tree) {
-  if (TimeCheck(tree, 1))
-    abort_search = ABORT_KEEP;
-  else if (CheckInput())
-    Interrupt();
-}
-
 bool Waiting(int tid, SearchBlock* waiting) {
   const ThreadRecord& me = thread[tid];
   if (me.work) return false;
@@ -78,7 +67,9 @@ void WaitForWork(int tid, SearchBlock* waiting) {
     if (now == last) continue;
     thread[tid].idle_cs += now - last;
     last = now;
-    if (tid == 0 && !abort_search) PollWhileWaiting(waiting);
+    // Thread 0 waiting at its own split point still answers the clock and the input, so that
+    // time limits, "?" and quit work while its helpers finish.
+    if (tid == 0 && !abort_search) PollSearch(waiting);
   }
   thread[tid].idle_cs += ReadClock() - last;
 }
