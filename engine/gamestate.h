@@ -1,4 +1,5 @@
-// Game-level state that survives from one search to the next.
+// Game-level state that survives from one search to the next, and the shell's mode flags that
+// the engine reads while it searches.
 #pragma once
 
 #include "engine/searchpath.h"
@@ -7,3 +8,16 @@ extern SearchPath last_pv;      // the last search's line, shifted after each ga
 extern int last_mate_score;
 extern int moves_out_of_book;
 extern int root_wtm;
+
+extern int move_number;         // of the game, starting at 1
+extern int abs_draw_score;      // draw score from the engine's view
+extern int search_move;         // restricts the next root search to this move (0 all)
+extern int pondering;           // a ponder search runs
+extern int puzzling;            // the short search for a move to ponder runs
+extern int analyze_mode;
+extern int annotate_mode;
+extern int booking;             // the book runs a search of its own
+extern int quit;                // end the program once the search is over
+extern int trace_level;
+constexpr int PONDER_TEXT_SIZE = 512;
+extern char ponder_text[PONDER_TEXT_SIZE];  // SAN of the move pondered on
