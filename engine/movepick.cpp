@@ -7,6 +7,8 @@
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/movegen.h"
+#include "engine/notation.h"
+#include "engine/output.h"
 #include "engine/print.h"
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
@@ -278,7 +280,7 @@ int NextRootMove(SearchBlock* shared, SearchBlock* tree, int wtm) {
   // 3. Hand it out.
   shared->ply_moves[1] = root_moves[index].move;
   root_moves[index].status |= ROOT_SEARCHED;
-  if (int(ReadClock() - start_time) > noise_level && (display_options & DISPLAY_MOVES))
+  if (uint64(ReadClock() - start_time) > noise_level && (display_options & DISPLAY_MOVES))
     ShowRootProgress(tree, wtm, searched, index);
   return index + 1;
 }

@@ -20,8 +20,3 @@ extern int display_options;
 extern FILE* log_file;
 
 void Print(int mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-struct SearchBlock;
-
-// The move in the selected notation, for ply's position; a static buffer.
-const char* OutputMove(SearchBlock* tree, int ply, int wtm, int move);
