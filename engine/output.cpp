@@ -20,6 +20,8 @@
 #include "shell/interrupt.h"
 
 char kibitz_text[KIBITZ_TEXT_SIZE];
+uint64 noise_level = 100;
+int noise_block = 0;
 int line_length = 80;
 int kibitz = 0;
 int post = 0;
