@@ -189,6 +189,8 @@ bool OptionMatch(const char* name, const char* token) {
   return length > 0 && length <= std::strlen(name) && !std::strncmp(name, token, length);
 }
 
+std::span<const Command> CommandTable() { return commands; }
+
 const Command* OptionFind(const char* first, const char* second) {
   for (const Command& entry : commands)
     if (EntryMatches(entry, first, second)) return &entry;
