@@ -21,3 +21,8 @@ extern int quit;                // end the program once the search is over
 extern int trace_level;
 constexpr int PONDER_TEXT_SIZE = 512;
 extern char ponder_text[PONDER_TEXT_SIZE];  // SAN of the move pondered on
+extern int force;         // force mode: moves are made, the engine does not search
+extern int over;          // the game is over
+extern int ponder_move;   // the move to ponder on next (0 none)
+extern int thinking;      // the engine searches its own move
+extern int xboard;        // the GUI protocol is on
