@@ -4,3 +4,14 @@ SearchPath last_pv;
 int last_mate_score = 0;
 int moves_out_of_book = 0;
 int root_wtm = 1;
+
+int move_number = 1;
+int force = 0;
+int over = 0;
+int ponder_move = 0;
+int pondering = 0;
+int thinking = 0;
+int quit = 0;
+int abort_search = 0;
+int xboard = 0;
+int analyze_mode = 0;

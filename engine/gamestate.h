@@ -1,4 +1,5 @@
-// Game-level state that survives from one search to the next.
+// Game-level state that survives from one search to the next, and the shell's mode flags that
+// the engine reads while it searches.
 #pragma once
 
 #include "engine/searchpath.h"
@@ -7,3 +8,14 @@ extern SearchPath last_pv;      // the last search's line, shifted after each ga
 extern int last_mate_score;
 extern int moves_out_of_book;
 extern int root_wtm;
+
+extern int move_number;   // of the game, starting at 1
+extern int force;         // force mode: moves are made, the engine does not search
+extern int over;          // the game is over
+extern int ponder_move;   // the move to ponder on next (0 none)
+extern int pondering;     // a ponder search runs
+extern int thinking;      // the engine searches its own move
+extern int quit;          // end the program once the search is over
+extern int abort_search;  // 0 search on, 1 stop and play the best move, 2 stop and discard
+extern int xboard;        // the GUI protocol is on
+extern int analyze_mode;  // analysis mode runs

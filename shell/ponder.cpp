@@ -22,8 +22,6 @@
 #include "shell/protocol.h"
 
 int ponder_value = 0;
-int ponder_moves[MAX_ROOT_MOVES];
-int num_ponder_moves = 0;
 
 namespace {
 

@@ -10,8 +10,6 @@ constexpr int PONDER_FINISHED = 2;   // the ponder search ended before the oppon
 constexpr int PONDER_INPUT = 3;      // other input waits in `buffer`
 
 extern int ponder_value;             // value of the last ponder search
-extern int ponder_moves[MAX_ROOT_MOVES];  // the opponent's legal moves where the guess is made
-extern int num_ponder_moves;
 
 // wtm: the side to move in the game, the opponent.
 int Ponder(int wtm);
