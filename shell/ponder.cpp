@@ -25,8 +25,7 @@ int ponder_value = 0;
 
 namespace {
 
-constexpr int SHORT_SEARCH = 2;          // TimeSet/Iterate type of the search for a guess
-constexpr int SHORT_SEARCH_MIN_TIME = 20;  // cs; below this there is no time to ponder
+constexpr int PONDER_MIN_TIME = 20;  // cs of short search below which there is no pondering
 constexpr int PROBE_BOUND = 999999;
 
 void IllegalPonderMove(int source, bool with_line) {
@@ -49,14 +48,14 @@ int FindPonderMove(SearchBlock* tree, int wtm) {
     IllegalPonderMove(2, false);
     Print(DISPLAY_ALWAYS, "ERROR.  move=%d  %x\n", hash_move, hash_move);
   }
-  TimeSet(SHORT_SEARCH);
-  if (time_limit < SHORT_SEARCH_MIN_TIME) return 0;
+  TimeSet(TIME_SET_PONDER);
+  if (time_limit < PONDER_MIN_TIME) return 0;
   puzzling = 1;
   Print(DISPLAY_INFO, "              puzzling over a move to ponder.\n");
   last_pv.pathl = 0;
   last_pv.depth = 0;
   ClearKillers(tree);
-  Iterate(wtm, SHORT_SEARCH, 0);
+  Iterate(wtm, TIME_SET_PONDER, 0);
   ClearKillers(tree);
   puzzling = 0;
   const SearchPath& line = tree->ply_pv[0];

@@ -62,8 +62,11 @@ Decision CountVerdicts(int value, Decision decision) {
 
 void Resign() {
   if (learning_hooks.game_result) learning_hooks.game_result(RESIGN_LEARN_VALUE);
-  if (xboard) Print(DISPLAY_ALWAYS, "resign\n");
-  Alarm();
+  // The bell would spoil the protocol's lines.
+  if (xboard)
+    Print(DISPLAY_ALWAYS, "resign\n");
+  else
+    Alarm();
   if (speech) Speak("Resign", SPEECH_ERROR);
   if (brenik_is_white) {
     Print(DISPLAY_ALWAYS, "0-1 {White resigns}\n");

@@ -114,7 +114,7 @@ TEST_F(ResignOrDrawTest, NoDrawOffersSoonAfterTheBookOrWhenOffersAreOff) {
 }
 
 TEST_F(ResignOrDrawTest, DrawishMaterialOffersAtOnceAtAnyClock) {
-  ASSERT_EQ(SetFen(tree_, "8/8/4k3/8/2b5/8/4K3/1N6 w - -"), 1);
+  ASSERT_EQ(SetFen(tree_, "8/8/4k3/8/8/2b5/4K3/1N6 w - -"), 1);
   OpponentClock(100);
   xboard = 1;
   EXPECT_EQ(Run({-20}), "offer draw\n");
