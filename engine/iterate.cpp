@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/attacks.h"
-#include "engine/bitboard.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
@@ -21,9 +20,8 @@
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
-#include "shell/input.h"
+#include "shell/init.h"
 #include "shell/interrupt.h"
-#include "shell/startup.h"
 
 int iteration = 0;
 int draw_score[2] = {0, 0};
@@ -36,6 +34,8 @@ int faillo_delta = 16;
 int nodes_between_time_checks = 1000000;
 int next_time_check = 1000000;
 uint64 nodes_per_second = 1000000;
+uint64 noise_level = 100;
+int noise_block = 0;
 int kibitz_depth = 0;
 int search_depth = 0;
 uint64 search_nodes = 0;
@@ -66,11 +66,6 @@ constexpr int AGE_BITS = 511;
 constexpr int SKILL_OFF = 3600;
 constexpr int SKILL_MIN_LOOPS = 4;
 constexpr int SKILL_GIVE_UP = 99;           // iterations too slow for the target before giving up
-constexpr int STATS_RIGHT_COLUMN = 75;
-constexpr int STATS_CONTINUATION = 12;
-constexpr int LMR_COLUMN = 21;
-constexpr int NULL_MOVE_COLUMN = 24;
-constexpr int MAX_REDUCTION = 15;
 
 int correct_iterations = 0;   // test suites: consecutive iterations with a right answer
 
@@ -207,10 +202,7 @@ int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
   const int in_check = InCheck(tree, wtm);
   if (next_time_check-- <= 1) {
     next_time_check = nodes_between_time_checks;
-    if (TimeCheck(tree, 1))
-      abort_search = ABORT_KEEP;
-    else if (CheckInput())
-      Interrupt();
+    PollSearch(tree);
   }
   if (!abort_search)
     value = SearchMoveList(tree, 1, iteration, wtm, alpha, beta, searched, in_check, 0, 0);
@@ -310,77 +302,13 @@ bool StopIterating(SearchBlock* tree, int value) {
   return search_nodes && tree->stats.nodes >= search_nodes;
 }
 
-// Prints "  a/b" items after a title, wrapping before column 75.
-void PrintCounts(const uint64* counts, int first, int column) {
-  char item[48];
-  for (int r = first; r <= MAX_REDUCTION; r++) {
-    if (!counts[r]) continue;
-    std::snprintf(item, sizeof item, "%d/%s", r, DisplayKMB(counts[r], 0));
-    const int width = 2 + static_cast<int>(std::strlen(item));
-    if (column + width > STATS_RIGHT_COLUMN) {
-      Print(DISPLAY_STATS, "\n%*s", STATS_CONTINUATION, "");
-      column = STATS_CONTINUATION;
-    }
-    Print(DISPLAY_STATS, "  %s", item);
-    column += width;
-  }
-}
-
-int FiftyMoveCount(SearchBlock* tree) {
-  const int move = tree->ply_pv[0].moves[1];
-  if (tree->ply_pv[0].pathl < 2 || CaptureOrPromote(move) || Piece(move) == pawn) return 0;
-  return tree->ply_status[1].reversible_plies + 1;
-}
-
-void ShowParallelStatistics() {
-  if (parallel_splits <= 0) return;
-  int most = 0;
-  for (int t = 0; t < std::max(smp_max_threads, 1); t++) {
-    most = std::max(most, PopCount(thread[t].used_blocks));
-    game_max_blocks |= thread[t].used_blocks;
-  }
-  Print(DISPLAY_STATS, "        splits=%s", DisplayKMB(parallel_splits, 0));
-  Print(DISPLAY_STATS, "(%s)", DisplayKMB(parallel_splits_wasted, 0));
-  Print(DISPLAY_STATS, "  aborts=%s", DisplayKMB(parallel_aborts, 0));
-  Print(DISPLAY_STATS, "  joins=%s", DisplayKMB(parallel_joins, 0));
-  Print(DISPLAY_STATS, "  data=%d%%(%d%%)\n", most * 100 / BLOCKS_PER_THREAD,
-        PopCount(game_max_blocks) * 100 / BLOCKS_PER_THREAD);
-}
-
-void ShowStatistics(SearchBlock* tree) {
-  const SearchStatistics& s = tree->stats;
-  UpdateBusyPercent(Elapsed());
-  Print(DISPLAY_STATS, "        time=%s(%d%%)", DisplayTimeKibitz(Elapsed()), busy_percent);
-  Print(DISPLAY_STATS, "  nodes=%llu(%s)", static_cast<unsigned long long>(s.nodes),
-        DisplayKMB(s.nodes, 0));
-  Print(DISPLAY_STATS, "  fh1=%d%%",
-        static_cast<int>((s.fail_high_first_count + 1) * 100 / (s.fail_high_count + 1)));
-  Print(DISPLAY_STATS, "  pred=%d", predicted);
-  Print(DISPLAY_STATS, "  nps=%s\n", DisplayKMB(nodes_per_second, 0));
-  Print(DISPLAY_STATS, "        chk=%s", DisplayKMB(s.check_extension_count, 0));
-  Print(DISPLAY_STATS, "  qchk=%s", DisplayKMB(s.quiescence_check_count, 0));
-  Print(DISPLAY_STATS, "  fp=%s", DisplayKMB(s.futility_pruned_count, 0));
-  Print(DISPLAY_STATS, "  mcp=%s", DisplayKMB(s.move_count_pruned_count, 0));
-  Print(DISPLAY_STATS, "  50move=%d", FiftyMoveCount(tree));
-  if (s.tb_hit_count) Print(DISPLAY_STATS, "  egtb=%s", DisplayKMB(s.tb_hit_count, 0));
-  Print(DISPLAY_STATS, "\n        LMReductions:");
-  PrintCounts(s.lmr_count, 1, LMR_COLUMN);
-  Print(DISPLAY_STATS, "\n");
-  if (null_depth >= 0 && null_depth <= MAX_REDUCTION && s.null_move_count[null_depth]) {
-    Print(DISPLAY_STATS, "        null-move (R):");
-    PrintCounts(s.null_move_count, null_depth, NULL_MOVE_COLUMN);
-  }
-  Print(DISPLAY_STATS, "\n");
-  ShowParallelStatistics();
-}
-
 // After the iterations: the speed, the held-back line and the statistics.
 void ShowSearchEnd(SearchBlock* tree, int wtm) {
   end_time = ReadClock();
   nodes_per_second = tree->stats.nodes * 100 / std::max<uint32>(Elapsed(), 1);
   if (abort_search == ABORT_DISCARD || puzzling) return;
   if (noise_block) DisplayPV(tree, PV_ITERATION_END, wtm, Elapsed(), &tree->ply_pv[0], 1);
-  ShowStatistics(tree);
+  DisplayStatistics(tree);
 }
 
 // The end of every search that got past the root list: helpers, clocks, the value.

@@ -8,8 +8,6 @@ struct SearchBlock;
 
 constexpr int KIBITZ_TEXT_SIZE = 4096;
 extern char kibitz_text[KIBITZ_TEXT_SIZE];  // the last line or fail text
-extern uint64 noise_level;  // lines show only once the search has run this long (cs)
-extern int noise_block;     // a line was held back by noise_level
 extern int line_length;     // principal variations wrap at this width
 extern int kibitz;          // ICS level 0-5 in the low bits, KIBITZ_WHISPER to whisper
 extern int post;            // xboard thinking output
@@ -31,6 +29,8 @@ void DisplayPV(SearchBlock* tree, int level, int wtm, int time, const SearchPath
 void DisplayFail(SearchBlock* tree, int type, int wtm, int time, int move, int value);
 void Kibitz(int type, int wtm, int depth, int time, int value, uint64 nodes, int busy,
             uint64 tb_hits, const char* text);
+// The statistics lines at the end of a search, from the counters of tree.
+void DisplayStatistics(SearchBlock* tree);
 // The line as text with its end tag (the root move list display).
 const char* DisplayPath(SearchBlock* tree, int wtm, const SearchPath* pv);
 // The line as text without end tag (annotation).
