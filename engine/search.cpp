@@ -46,10 +46,12 @@ bool PassedPawnAdvance(const SearchBlock* tree, int wtm, int move) {
          !(mask_passed[wtm][To(move)] & tree->position.color_bitboards[Opponent(wtm)][pawn]);
 }
 
-// Thread-safe append to a node's searched list (helpers at a split point share it).
-void AppendSearched(int* searched, int move) {
+// Thread-safe append to a node's searched list (helpers at a split point share it); idle
+// threads read the count from the split point, as the list itself lives in its owner's frame.
+void AppendSearched(SearchBlock* tree, int* searched, int move, int mode) {
   const int n = std::atomic_ref<int>(searched[0]).fetch_add(1, std::memory_order_relaxed) + 1;
   if (n < SEARCHED_LIST_SIZE) searched[n] = move;
+  if (mode == SEARCH_HELPER) tree->parent->searched_count.store(n, std::memory_order_relaxed);
 }
 
 // Win/draw/loss from the tables, or 0 when they have no answer (value in *value).
@@ -257,7 +259,7 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
       UnmakeMove(tree, ply, wtm, move);
       continue;
     }
-    AppendSearched(searched, move);
+    AppendSearched(tree, searched, move, mode);
     // 5. A safe check is extended.
     const int check = Attacks(tree, wtm, tree->position.king_square[Opponent(wtm)]);
     int extension = 0;
