@@ -1,0 +1,15 @@
+// The PGN tag values of the game: the game-record commands show and write them, the protocol
+// commands fill in the players.
+#pragma once
+
+constexpr int PGN_TAG_SIZE = 128;
+
+extern char pgn_event[PGN_TAG_SIZE];
+extern char pgn_site[PGN_TAG_SIZE];
+extern char pgn_round[PGN_TAG_SIZE];
+extern char pgn_date[PGN_TAG_SIZE];
+extern char pgn_white[PGN_TAG_SIZE];
+extern char pgn_white_elo[PGN_TAG_SIZE];
+extern char pgn_black[PGN_TAG_SIZE];
+extern char pgn_black_elo[PGN_TAG_SIZE];
+extern char pgn_result[PGN_TAG_SIZE];

@@ -1,0 +1,65 @@
+// The xboard protocol and the opponent: mode switch, feature lines, ping, the GUI's no-op
+// commands, opponent names, ratings and player lists, and a few console conveniences.
+#pragma once
+
+struct SearchBlock;
+
+constexpr int BOOK_HINT_SIZE = 512;
+constexpr int PLAYER_LIST_SLOTS = 128;
+constexpr int PLAYER_NAME_SIZE = 256;
+
+constexpr int MODE_NORMAL = 0;
+constexpr int MODE_TOURNAMENT = 1;
+
+constexpr int BELL = 7;
+
+extern int allow_memory;   // announced as the memory feature; cleared by the hash commands
+extern int allow_cores;    // announced as the smp feature; cleared by the thread commands
+extern int pong;           // ping number the main loop answers after the engine's move
+extern int brenik_rating;
+extern int opponent_rating;
+extern int mode;           // MODE_NORMAL or MODE_TOURNAMENT
+extern int audible_alarm;  // character that sounds the bell, 0 none
+extern char book_hint[BOOK_HINT_SIZE];  // SAN of the book move to suggest
+
+// What the opponent changes in the book choice and the draw score (the book probe and the
+// draw settings read them).
+extern int book_selection_width;  // the book chooses among this many best moves
+extern double book_weight_freq;
+extern double book_weight_eval;
+extern double book_weight_learn;
+extern int dynamic_draw_score;    // the ratings set the draw score
+
+// A named list of players; an empty slot holds the empty text.
+struct PlayerList {
+  const char* name;
+  char slots[PLAYER_LIST_SLOTS][PLAYER_NAME_SIZE];
+};
+
+// The AK, B, GM, IM and SP lists, in this order.
+constexpr int PLAYER_LISTS = 5;
+extern PlayerList player_lists[PLAYER_LISTS];
+
+// Command handlers (shell/option.cpp's table).
+int OptionStatus(SearchBlock* tree);
+int OptionAccepted(SearchBlock* tree);
+int OptionRejected(SearchBlock* tree);
+int OptionXboardNoop(SearchBlock* tree);
+int OptionAlarm(SearchBlock* tree);
+int OptionBatch(SearchBlock* tree);
+int OptionBookHint(SearchBlock* tree);
+int OptionComputer(SearchBlock* tree);
+int OptionHint(SearchBlock* tree);
+int OptionKibitz(SearchBlock* tree);
+int OptionWhisper(SearchBlock* tree);
+int OptionList(SearchBlock* tree);
+int OptionMode(SearchBlock* tree);
+int OptionName(SearchBlock* tree);
+int OptionPing(SearchBlock* tree);
+int OptionPost(SearchBlock* tree);
+int OptionNopost(SearchBlock* tree);
+int OptionProtover(SearchBlock* tree);
+int OptionRating(SearchBlock* tree);
+int OptionSpeech(SearchBlock* tree);
+int OptionVariant(SearchBlock* tree);
+int OptionXboard(SearchBlock* tree);

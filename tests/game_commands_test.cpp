@@ -1,0 +1,238 @@
+// Game control at the console and under the GUI: side to move, force mode, take-backs through
+// the game file, mirrored positions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gamestate.h"
+#include "engine/position.h"
+#include "engine/timecontrol.h"
+#include "shell/gamecommands.h"
+#include "shell/gamecontrol.h"
+#include "shell/history.h"
+#include "shell/option.h"
+#include "shell/pgn.h"
+#include "tests/command_runner.h"
+#include "tests/support.h"
+
+namespace {
+
+std::vector<int> Board() {
+  const int8* board = RootBlock()->position.board;
+  return std::vector<int>(board, board + 64);
+}
+
+// The board after these moves from the start, built without the commands under test.
+std::vector<int> BoardAfter(std::initializer_list<const char*> moves) {
+  NewGame();
+  PlayMoves(moves);
+  return Board();
+}
+
+class GameCommands : public testing::Test {
+ protected:
+  void SetUp() override { NewGame(); }
+  void TearDown() override { NewGame(); }
+};
+
+TEST_F(GameCommands, UndoTakesBackOneHalfMoveAndNothingAtTheStart) {
+  const std::vector<int> start = Board();
+  EXPECT_EQ(RunCommand("undo").result, OPTION_DONE);
+  EXPECT_EQ(Board(), start);
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(move_number, 1);
+
+  PlayMoves({"e4"});
+  RunCommand("undo");
+  EXPECT_EQ(Board(), start);
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(move_number, 1);
+
+  const std::vector<int> after_e4_e5 = BoardAfter({"e4", "e5"});
+  PlayMoves({"Nf3"});
+  RunCommand("undo");
+  EXPECT_EQ(Board(), after_e4_e5);
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(move_number, 2);
+}
+
+TEST_F(GameCommands, RemoveTakesBackAFullMoveAndStaysAtMoveOne) {
+  const std::vector<int> after_e4 = BoardAfter({"e4"});
+  PlayMoves({"e5", "Nf3"});
+  RunCommand("remove");
+  EXPECT_EQ(Board(), after_e4);
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(move_number, 1);
+
+  RunCommand("remove");
+  EXPECT_EQ(move_number, 1);
+  EXPECT_EQ(Board(), after_e4);
+}
+
+TEST_F(GameCommands, ConsoleForceReplacesTheLastHalfMove) {
+  const std::vector<int> expected = BoardAfter({"e4", "d5"});
+  NewGame();
+  PlayMoves({"e4", "e5"});
+  const CommandOutput replaced = RunCommand("force d5");
+  EXPECT_EQ(replaced.result, OPTION_DONE);
+  EXPECT_EQ(Board(), expected);
+  EXPECT_EQ(GameRecord(1), "d5");
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(move_number, 2);
+
+  // Illegal for black there: reported, and the game stays as it was.
+  const CommandOutput refused = RunCommand("force Ke2");
+  EXPECT_NE(refused.text.find("illegal move."), std::string::npos) << refused.text;
+  EXPECT_EQ(Board(), expected);
+  EXPECT_EQ(GameRecord(1), "d5");
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(move_number, 2);
+
+  EXPECT_NE(RunCommand("force").text.find("usage:  force <move>"), std::string::npos);
+}
+
+TEST_F(GameCommands, GuiForceStopsTheSearchUntilASideIsGiven) {
+  xboard = 1;
+  EXPECT_EQ(RunCommand("force").result, OPTION_STOP_SEARCH);
+  EXPECT_EQ(force, 1);
+  RunCommand("black");
+  EXPECT_EQ(force, 0);
+  EXPECT_EQ(game_wtm, 0);
+  RunCommand("force");
+  RunCommand("white");
+  EXPECT_EQ(force, 0);
+  EXPECT_EQ(game_wtm, 1);
+  RunCommand("force");
+  EXPECT_EQ(RunCommand("playother").result, OPTION_DONE);
+  EXPECT_EQ(force, 0);
+}
+
+TEST_F(GameCommands, GoTakesTheSideToMoveWithItsNameAndClock) {
+  std::strcpy(pgn_white, "unknown");
+  std::strcpy(pgn_black, "Brenik 25.6");
+  tc_time_remaining[black] = 6000;
+  tc_time_remaining[white] = 5000;
+  tc_moves_remaining[black] = 40;
+  tc_moves_remaining[white] = 39;
+  force = 1;
+  EXPECT_EQ(RunCommand("go").result, OPTION_THINK);
+  EXPECT_EQ(force, 0);
+  EXPECT_STREQ(pgn_white, "Brenik 25.6");
+  EXPECT_STREQ(pgn_black, "unknown");
+  EXPECT_EQ(tc_time_remaining[white], 6000);
+  EXPECT_EQ(tc_time_remaining[black], 5000);
+  EXPECT_EQ(tc_moves_remaining[white], 40);
+  // The names already agree; the clocks change places on every go.
+  EXPECT_EQ(RunCommand("move").result, OPTION_THINK);
+  EXPECT_STREQ(pgn_white, "Brenik 25.6");
+  EXPECT_EQ(tc_time_remaining[white], 5000);
+}
+
+TEST_F(GameCommands, FlipAndFlopMirrorThePosition) {
+  const std::vector<int> start = Board();
+  const PlyStatus rights = RootBlock()->ply_status[0];
+  RunCommand("flip");
+  EXPECT_EQ(Board(), start);
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(RootBlock()->ply_status[0].castle_rights[white], rights.castle_rights[white]);
+
+  NewGame();
+  RunCommand("flop");
+  const int8* board = RootBlock()->position.board;
+  EXPECT_EQ(board[D1], king);
+  EXPECT_EQ(board[E1], queen);
+  EXPECT_EQ(board[D8], -king);
+  EXPECT_EQ(board[E8], -queen);
+  EXPECT_EQ(RootBlock()->position.king_square[white], D1);
+  EXPECT_EQ(RootBlock()->ply_status[0].castle_rights[white], rights.castle_rights[white]);
+  EXPECT_EQ(game_wtm, 1);
+
+  // A lone pawn shows the colours really change: white's a2 becomes black's a7.
+  NewGame();
+  RunCommand("setboard 4k3/8/8/8/8/8/P7/4K3 w - -");
+  RunCommand("flip");
+  EXPECT_EQ(RootBlock()->position.board[A7], -pawn);
+  EXPECT_EQ(RootBlock()->position.board[A2], 0);
+  EXPECT_EQ(RootBlock()->position.board[E8], -king);
+  EXPECT_EQ(RootBlock()->position.board[E1], king);
+}
+
+TEST_F(GameCommands, ResetReplaysFromTheStoredStartPosition) {
+  // A set-up game with black to move begins with a recorded pass.
+  std::strcpy(initial_position, "4k3/8/8/8/8/8/P7/4K3 b - -");
+  InitializeChessBoard(RootBlock());
+  game_wtm = 1;
+  Pass();
+  const std::vector<int> setup = Board();
+  ASSERT_EQ(GameRecord(0), "pass");
+  ASSERT_EQ(game_wtm, 0);
+  PlayMoves({"Kd7", "a4"});
+  RunCommand("undo");
+  RunCommand("undo");
+  EXPECT_EQ(Board(), setup);
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(move_number, 1);
+  // The start of this game is after the pass: nothing more to take back.
+  RunCommand("undo");
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(Board(), setup);
+
+  const CommandOutput notice = RunCommand("reset 2");
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(move_number, 2);
+  EXPECT_NE(notice.text.find("NOTICE: "), std::string::npos);
+  EXPECT_NE(RunCommand("reset").text.find("usage:  reset <movenumber>"), std::string::npos);
+}
+
+TEST_F(GameCommands, ResetStopsAtARecordThatIsNoLegalMove) {
+  PlayMoves({"e4", "e5"});
+  WriteHistoryRecord(2, "Qxf7");
+  move_number = 2;
+  game_wtm = 0;
+  const CommandOutput replay = RunCommand("reset 2");
+  EXPECT_NE(replay.text.find("ERROR!  move Qxf7 is illegal"), std::string::npos) << replay.text;
+  EXPECT_EQ(Board(), BoardAfter({"e4", "e5"}));
+}
+
+TEST_F(GameCommands, RestoreGameReplaysTheWholeFile) {
+  const std::vector<int> expected = BoardAfter({"e4", "e5", "Nf3"});
+  InitializeChessBoard(RootBlock());
+  game_wtm = 1;
+  RestoreGame();
+  EXPECT_EQ(Board(), expected);
+  EXPECT_EQ(game_wtm, 0);
+}
+
+TEST_F(GameCommands, NewAsksForARestart) {
+  const CommandOutput out = RunCommand("new");
+  EXPECT_EQ(out.text,
+            "NOTICE:  new command not implemented, please exit and\n"
+            "restart brenik to re-initialize everything for a new game\n");
+  EXPECT_EQ(out.result, OPTION_DONE);
+}
+
+TEST_F(GameCommands, SearchTakesAMoveOfEitherSide) {
+  RunCommand("search e4");
+  EXPECT_NE(search_move, 0);
+  RunCommand("search Nf6");
+  EXPECT_NE(search_move, 0);
+  EXPECT_NE(RunCommand("search Ke2").text.find("illegal move."), std::string::npos);
+  EXPECT_EQ(search_move, 0);
+  EXPECT_NE(RunCommand("search").text.find("usage:  search <move>"), std::string::npos);
+  search_move = 0;
+}
+
+TEST_F(GameCommands, WildSevenOnly) {
+  RunCommand("wild 7");
+  const int8* board = RootBlock()->position.board;
+  EXPECT_EQ(board[E8], -king);
+  EXPECT_EQ(board[D1], king);
+  EXPECT_EQ(board[A2], pawn);
+  EXPECT_EQ(board[H7], -pawn);
+  EXPECT_EQ(RunCommand("wild 3").text, "sorry, only wild7 implemented at present\n");
+  EXPECT_EQ(RunCommand("wild").text, "usage:  wild <value>\n");
+}
+
+}  // namespace

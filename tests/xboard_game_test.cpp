@@ -1,0 +1,202 @@
+// Games under the xboard protocol, driven by scripted exchanges: the engine's moves, stopping and
+// status requests during its search, pondering, result lines, resigning, draw offers and the
+// end of the program in the middle of a search.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/engine_process.h"
+#include "tests/game_support.h"
+
+namespace {
+
+constexpr const char* ENGINE_MOVE = R"(move (\S+)\n)";
+
+class XboardGame : public testing::Test {
+ protected:
+  // Starts the engine in xboard mode with these settings lines.
+  void Start(const std::string& settings) {
+    EngineOptions options;
+    options.directory = folder.path();
+    engine = std::make_unique<EngineProcess>(options);
+    engine->Send("xboard\nprotover 2\n" + settings);
+    ASSERT_TRUE(engine->WaitFor("feature done=1\n"));
+  }
+  std::string NextMove(int timeout_ms = 30000) {
+    return AwaitMatch(*engine, ENGINE_MOVE, &seen, timeout_ms);
+  }
+  bool Says(const std::string& text, int timeout_ms = 30000) {
+    return engine->WaitFor(text, timeout_ms, seen);
+  }
+  std::string Log() { return folder.Read("log.001"); }
+
+  TemporaryFolder folder;
+  std::unique_ptr<EngineProcess> engine;
+  std::size_t seen = 0;
+};
+
+TEST_F(XboardGame, AnswersEachMoveWithItsMoveInSan) {
+  Start("easy\nsd 3\n");
+  Board board;
+  for (int i = 0; i < 3; i++) {
+    const std::string reply = board.FirstLegalMove();
+    const std::string coordinates = board.Coordinates(reply);
+    ASSERT_TRUE(board.Play(reply));
+    engine->Send(coordinates + "\n");
+    const std::string move = NextMove();
+    ASSERT_TRUE(board.Play(move)) << "not a legal reply: " << move;
+    EXPECT_FALSE(std::regex_match(move, std::regex("[a-h][1-8][a-h][1-8].*")))
+        << "not in SAN: " << move;
+  }
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
+  EXPECT_EQ(engine->Wait(), 0);
+}
+
+TEST_F(XboardGame, StatusLineAndMoveNowDuringTheSearch) {
+  Start("easy\nst 60\n");
+  engine->Send("e2e4\n");
+  usleep(300000);
+  engine->Send(".\n");
+  const std::string status =
+      AwaitMatch(*engine, R"(stat01: (\d+ \d+ \d+ \d+ \d+)\n)", &seen, 10000);
+  ASSERT_FALSE(status.empty()) << engine->output();
+  std::istringstream fields(status);
+  long long time = 0, nodes = 0, depth = 0, left = 0, moves = 0;
+  fields >> time >> nodes >> depth >> left >> moves;
+  EXPECT_GT(nodes, 0);
+  EXPECT_GE(depth, 1);
+  EXPECT_LE(left, moves);
+  EXPECT_EQ(moves, 20) << "black's moves after 1. e4";
+  EXPECT_EQ(engine->output().find("move ", 0), std::string::npos);
+  engine->Send("?\n");
+  Board board;
+  ASSERT_TRUE(board.Play("e4"));
+  EXPECT_TRUE(board.Play(NextMove(10000)));
+  EXPECT_EQ(engine->Wait(), 0);
+}
+
+// The engine's first move with pondering on: returns the move pondered on (from the hint).
+class XboardPondering : public XboardGame {
+ protected:
+  std::string EngineMovesAndPonders() {
+    Start("hard\npost\nst 1\n");
+    EXPECT_TRUE(board.Play("e4"));
+    engine->Send("e2e4\n");
+    EXPECT_TRUE(board.Play(NextMove()));
+    const std::string hint = AwaitMatch(*engine, R"(Hint: (\S+)\n)", &seen);
+    usleep(1500000);  // well into the ponder search
+    return hint;
+  }
+  Board board;
+};
+
+TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
+  const std::string hint = EngineMovesAndPonders();
+  ASSERT_FALSE(hint.empty()) << engine->output();
+  const std::string coordinates = board.Coordinates(hint);
+  ASSERT_TRUE(board.Play(hint));
+  engine->Send(coordinates + "\n");
+  const std::string move = NextMove(10000);
+  EXPECT_TRUE(board.Play(move)) << move;
+  EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(Count(Log(), "predicted move made.\n"), 1);
+}
+
+TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
+  const std::string hint = EngineMovesAndPonders();
+  ASSERT_FALSE(hint.empty()) << engine->output();
+  const std::string other = board.OtherLegalMove(hint);
+  ASSERT_TRUE(board.Play(other));
+  engine->Send(other + "\n");
+  const std::string move = NextMove();
+  EXPECT_TRUE(board.Play(move)) << move << " is no reply to " << other;
+  EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(Count(Log(), "predicted move made.\n"), 0);
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
+}
+
+TEST_F(XboardPondering, QuitWhilePonderingEndsAtOnce) {
+  ASSERT_FALSE(EngineMovesAndPonders().empty());
+  engine->Send("quit\n");
+  EXPECT_EQ(engine->Wait(10000), 0);
+  EXPECT_EQ(Count(engine->output(), "move "), 1);
+}
+
+TEST_F(XboardPondering, EndOfInputWhilePonderingEndsTheProgram) {
+  ASSERT_FALSE(EngineMovesAndPonders().empty());
+  EXPECT_EQ(engine->Wait(10000), 0);
+}
+
+TEST_F(XboardGame, QuitDuringTheSearchStillSendsTheMove) {
+  Start("easy\nst 60\n");
+  engine->Send("e2e4\n");
+  usleep(500000);
+  engine->Send("quit\n");
+  Board board;
+  ASSERT_TRUE(board.Play("e4"));
+  const std::string move = NextMove(10000);
+  EXPECT_TRUE(board.Play(move)) << engine->output();
+  EXPECT_EQ(engine->Wait(10000), 0);
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
+}
+
+TEST_F(XboardGame, ForceDuringTheSearchTakesTheMoveBack) {
+  Start("easy\nst 60\n");
+  engine->Send("e2e4\n");
+  usleep(300000);
+  engine->Send("force\n");
+  usleep(500000);
+  EXPECT_EQ(engine->output().find("move "), std::string::npos);
+  // Still in step with the GUI: white to move again after its move in force mode.
+  engine->Send("d7d5\nst 1\ngo\n");
+  Board board;
+  ASSERT_TRUE(board.Play("e4"));
+  ASSERT_TRUE(board.Play("d5"));
+  EXPECT_TRUE(board.Play(NextMove()));
+  EXPECT_EQ(engine->Wait(), 0);
+}
+
+struct ResultCase {
+  const char* name;
+  const char* setup;   // lines after the settings
+  const char* result;  // the line the engine must send, once
+};
+
+class XboardResults : public XboardGame, public testing::WithParamInterface<ResultCase> {};
+
+TEST_P(XboardResults, SendsTheResultLineOnce) {
+  Start("easy\nsd 2\n");
+  engine->Send(GetParam().setup);
+  ASSERT_TRUE(Says(GetParam().result)) << engine->output();
+  usleep(300000);
+  EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(Count(engine->output(), GetParam().result), 1) << engine->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, XboardResults,
+    testing::Values(
+        ResultCase{"EngineMates", "setboard 6k1/5ppp/8/8/8/8/8/3R2K1 w - -\ngo\n",
+                   "move Rd8#\n1-0 {White mates}\n"},
+        ResultCase{"EngineIsMated", "setboard 6k1/5ppp/8/8/8/8/8/3R2K1 w - -\nd1d8\n",
+                   "1-0 {White mates}\n"},
+        ResultCase{"EngineIsStalemated", "setboard 7k/8/6Q1/8/8/8/8/K7 w - -\na1b1\n",
+                   "1/2-1/2 {stalemate}\n"},
+        ResultCase{"Repetition",
+                   "force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n",
+                   "1/2-1/2 {Drawn by 3-fold repetition}\n"},
+        ResultCase{"FiftyMoves", "setboard 7k/8/8/8/8/8/8/KR6 w - - 99 80\nb1b2\n",
+                   "1/2-1/2 {Drawn by 50-move rule}\n"},
+        ResultCase{"InsufficientMaterial", "setboard 7k/8/8/8/8/8/1r6/K7 w - -\na1b2\n",
+                   "1/2-1/2 {Insufficient material}\n"},
+        ResultCase{"LostPositionResigns", "resign 9 1\nsetboard k7/8/8/8/8/8/qq6/7K w - -\ngo\n",
+                   "resign\n0-1 {White resigns}\n"},
+        ResultCase{"DeadDrawOffersADraw", "setboard 8/8/4k3/8/8/2b5/4K3/1N6 w - -\ngo\n",
+                   "offer draw\n"}),
+    [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,142 @@
+// One short game under the real xboard GUI, headless, against another xboard engine. The saved
+// PGN must hold a finished game whose every move is legal, and the engine must neither crash nor
+// lose on time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/makemove.h"
+#include "engine/notation.h"
+#include "engine/position.h"
+#include "tests/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program on the PATH, or in the games directory where Debian installs the GUI and engines.
+std::string FindProgram(const std::string& name) {
+  std::vector<std::string> dirs = {"/usr/games"};
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream list(path);
+    for (std::string dir; std::getline(list, dir, ':');) dirs.insert(dirs.end() - 1, dir);
+  }
+  for (const std::string& dir : dirs) {
+    const fs::path candidate = fs::path(dir) / name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Tag(const std::string& pgn, const std::string& name) {
+  const std::regex tag("\\[" + name + " \"([^\"]*)\"\\]");
+  std::smatch match;
+  return std::regex_search(pgn, match, tag) ? match[1].str() : "";
+}
+
+struct GameRecord {
+  std::vector<std::string> moves;
+  std::string comments;  // every comment, the result comment last
+};
+
+// The SAN moves of the movetext (after the tags), without numbers, comments and the result.
+GameRecord ParseMoves(const std::string& pgn) {
+  GameRecord game;
+  std::string text = pgn.substr(pgn.rfind(']') + 1);
+  std::string plain;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '{') depth++;
+    if (depth) game.comments += c;
+    else plain += c;
+    if (c == '}') depth--;
+  }
+  std::stringstream tokens(plain);
+  const std::regex number("[0-9]+\\.+");
+  const std::regex result("1-0|0-1|1/2-1/2|\\*");
+  for (std::string token; tokens >> token;) {
+    token = std::regex_replace(token, number, "");
+    if (token.empty() || token[0] == '$' || std::regex_match(token, result)) continue;
+    game.moves.push_back(token);
+  }
+  return game;
+}
+
+class XboardMatch : public testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = FindProgram("xvfb-run");
+    xboard_ = FindProgram("xboard");
+    opponent_ = FindProgram("fairymax");
+    if (xvfb_.empty() || xboard_.empty() || opponent_.empty())
+      GTEST_SKIP() << "xboard, xvfb-run and fairymax are needed for the GUI match (found: xvfb-run '"
+                   << xvfb_ << "', xboard '" << xboard_ << "', fairymax '" << opponent_ << "')";
+    dir_ = fs::temp_directory_path() / ("brenik_xboard_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+  }
+
+  // Plays one game with the engine as White; returns xboard's exit status.
+  int PlayGame() {
+    const fs::path pgn = dir_ / "game.pgn";
+    std::string command = "cd " + dir_.string() + " && HOME=" + dir_.string() + " timeout 300 " +
+                          xvfb_ + " -a " + xboard_ +
+                          " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() +
+                          " -firstScoreAbs true -scp " + opponent_ + " -sd " + dir_.string() +
+                          " -tc 0:05 -inc 0.1 -mg 1 -saveGameFile " + pgn.string() +
+                          " -autoCallFlag true -noGUI -debug -nameOfDebugFile " +
+                          (dir_ / "xboard.debug").string() + " > " + (dir_ / "xboard.out").string() +
+                          " 2>&1";
+    return std::system(command.c_str());
+  }
+
+  std::string xvfb_, xboard_, opponent_;
+  fs::path dir_;
+};
+
+TEST_F(XboardMatch, ShortGameEndsWithLegalMovesAndNoForfeit) {
+  ASSERT_EQ(PlayGame(), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string pgn = ReadFile(dir_ / "game.pgn");
+  ASSERT_FALSE(pgn.empty()) << "no game saved; xboard said:\n" << ReadFile(dir_ / "xboard.out");
+
+  const std::string result = Tag(pgn, "Result");
+  EXPECT_TRUE(result == "1-0" || result == "0-1" || result == "1/2-1/2") << pgn;
+  EXPECT_NE(Tag(pgn, "White").find("Brenik"), std::string::npos) << pgn;
+
+  const GameRecord game = ParseMoves(pgn);
+  ASSERT_FALSE(game.moves.empty()) << pgn;
+  SearchBlock* tree = RootBlock();
+  InitializeChessBoard(tree);
+  int wtm = 1;
+  for (size_t i = 0; i < game.moves.size(); i++) {
+    std::string text = game.moves[i];
+    const int move = InputMove(tree, 0, wtm, 0, 0, text.data());
+    ASSERT_NE(move, 0) << "half-move " << i + 1 << " (" << game.moves[i] << ") is illegal\n" << pgn;
+    MakeMoveRoot(tree, wtm, move);
+    wtm ^= 1;
+  }
+
+  EXPECT_EQ(game.comments.find("Black wins on time"), std::string::npos) << pgn;
+  EXPECT_EQ(game.comments.find("Forfeit"), std::string::npos) << pgn;
+  const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
+  EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+}
+
+}  // namespace
