@@ -1,0 +1,3 @@
+#include "engine/iterate.h"
+
+int32 draw_score[2] = {0, 0};

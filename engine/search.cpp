@@ -1,0 +1,3 @@
+#include "engine/search.h"
+
+std::atomic<int> abort_search{0};
