@@ -134,6 +134,15 @@ int EvaluateDraws(SearchBlock* tree, int ply, int can_win, int score) {
   return score;
 }
 
+void EvaluateDanger(SearchBlock* tree) {
+  const Position& pos = tree->position;
+  for (int side = black; side <= white; side++) {
+    const int n = pos.piece_counts[side][0];
+    tree->dangerous[side] = (pos.piece_counts[side][queen] && n >= dangerous_queen_material) ||
+                            (pos.piece_counts[side][rook] >= 2 && n > dangerous_rooks_material);
+  }
+}
+
 static int Taper(const SearchBlock* tree, int phase) {
   return (tree->score_mg * phase + tree->score_eg * (phase_max - phase)) / phase_max;
 }
@@ -199,11 +208,7 @@ int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
   for (int side = black; side <= white; side++)
     if (tree->ply_status[1].castle_rights[side] > 0) EvaluateCastling(tree, ply, side);
   // 11. who has enough to attack the enemy king
-  for (int side = black; side <= white; side++) {
-    const int n = pos.piece_counts[side][0];
-    tree->dangerous[side] = (pos.piece_counts[side][queen] && n >= dangerous_queen_material) ||
-                            (pos.piece_counts[side][rook] >= 2 && n > dangerous_rooks_material);
-  }
+  EvaluateDanger(tree);
   // 12. taper
   const int phase = nw + nb < phase_max ? nw + nb : phase_max;
   int score = Taper(tree, phase);

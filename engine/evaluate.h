@@ -22,3 +22,5 @@ void EvaluateMaterial(SearchBlock* tree, int wtm);
 void EvaluateMate(SearchBlock* tree, int side);
 int EvaluateDraws(SearchBlock* tree, int ply, int can_win, int score);
 int EvaluateWinningChances(SearchBlock* tree, int side, int wtm);
+// Sets `dangerous` per colour: enough material to attack the enemy king.
+void EvaluateDanger(SearchBlock* tree);
