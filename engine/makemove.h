@@ -1,7 +1,13 @@
 // Making and unmaking moves with incremental keys and material.
 #pragma once
 
+#include "engine/types.h"
+
 struct SearchBlock;
+
+// Game keys MakeMoveRoot keeps at the start of repetition_keys (the oldest are dropped), so
+// that the keys of a search path of up to PLY_STATUS_SIZE plies always fit behind them.
+constexpr int GAME_KEYS_KEPT = REPETITION_KEYS - PLY_STATUS_SIZE;
 
 void MakeMove(SearchBlock* tree, int ply, int wtm, int move);
 void UnmakeMove(SearchBlock* tree, int ply, int wtm, int move);

@@ -81,5 +81,7 @@ extern SearchBlock* block[MAX_BLOCKS];
 extern std::atomic<int32> history[2][512];  // shared by all threads, unlocked
 
 void InitializeKillers();
+// Clears the block's killer moves and sets every history entry to its starting value.
+void ResetMoveOrdering(SearchBlock* tree);
 // Allocates and zero-fills one aligned block (null when memory is short).
 SearchBlock* AllocateSearchBlock();

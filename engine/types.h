@@ -22,6 +22,9 @@ constexpr int SCRATCH_PLY = 129;
 constexpr int MOVE_BUFFER_SIZE = 5120;
 constexpr int REPETITION_KEYS = 256;
 constexpr int MAX_ROOT_MOVES = 256;
+// Room for every pseudo-legal move of a position: a king and 15 other men (the most a position
+// may hold) generate at most 10 + 15 * 27 = 415.
+constexpr int MAX_POSITION_MOVES = 512;
 
 enum Color : int { black = 0, white = 1 };
 

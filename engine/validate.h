@@ -1,9 +1,11 @@
 // Validating moves from other sources and recognising the end of the game.
 #pragma once
 
+#include "engine/types.h"
+
 struct SearchBlock;
 
-constexpr int LEGAL_LIST_SIZE = 256;
+constexpr int LEGAL_LIST_SIZE = MAX_POSITION_MOVES;
 
 int ValidMove(SearchBlock* tree, int ply, int wtm, int move);
 int VerifyMove(SearchBlock* tree, int ply, int wtm, int move);

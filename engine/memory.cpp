@@ -1,0 +1,45 @@
+#include "engine/memory.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/print.h"
+
+MemorySegment segments[MAX_SEGMENTS];
+int nsegments = 0;
+
+namespace {
+
+// Over-allocates and rounds up; a failed allocation gives the null pair.
+MemorySegment AllocateAligned(std::size_t alignment, std::size_t size) {
+  void* raw = std::malloc(size + alignment - 1);
+  const std::uintptr_t mask = alignment - 1;
+  void* aligned = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw) + mask) & ~mask);
+  return {raw, aligned};
+}
+
+}  // namespace
+
+void AlignedMalloc(void** pointer, std::size_t alignment, std::size_t size) {
+  if (nsegments >= MAX_SEGMENTS) {
+    Print(DISPLAY_ALWAYS, "ERROR  AlignedMalloc() refused, all %d memory segments are in use\n",
+          MAX_SEGMENTS);
+    *pointer = nullptr;
+    return;
+  }
+  segments[nsegments] = AllocateAligned(alignment, size);
+  *pointer = segments[nsegments].aligned;
+  nsegments++;
+}
+
+void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size) {
+  for (int i = 0; i < nsegments; i++) {
+    if (segments[i].aligned != *pointer) continue;
+    std::free(segments[i].raw);
+    segments[i] = AllocateAligned(alignment, size);
+    *pointer = segments[i].aligned;
+    return;
+  }
+  Print(DISPLAY_ALWAYS, "ERROR  AlignedRemalloc() given an invalid pointer\n");
+  std::exit(1);
+}
