@@ -3,17 +3,16 @@
 #include <random>
 #include <thread>
 
-#include "boardsupport.h"
-#include "engine/attacks.h"
 #include "engine/bitboard.h"
 #include "engine/evaluate.h"
 #include "engine/iterate.h"
 #include "engine/kingsafety.h"
 #include "engine/makemove.h"
-#include "engine/movegen.h"
 #include "engine/pawns.h"
 #include "engine/pieces.h"
 #include "engine/position.h"
+#include "tests/evalsupport.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ class EvaluateTest : public ::testing::Test {
     if (!pawn_hash_table) InitializePawnHash(PAWN_HASH_DEFAULT_ENTRIES);
   }
   int Eval(const std::string& fen) {
-    EXPECT_TRUE(SetFen(tree.get(), fen)) << fen;
+    EXPECT_TRUE(SetRootFen(tree.get(), fen)) << fen;
     return EvaluateOpen(tree.get(), 1, game_wtm);
   }
   // The score of the block at ply, and of its colour-flipped copy, each for its side to move.
@@ -59,7 +58,8 @@ TEST_F(EvaluateTest, HandCheckedPositions) {
       {"KNNK cannot be won", "k7/8/8/8/3NN3/2K5/8/8 w - -", 53},
       // 610 + 8 + 90 + light-square table 99 on a8 - 50
       {"KBNK, light bishop, king in its corner", "k7/8/8/8/4N3/2KB4/8/8 w - -", 757},
-      {"KBNK, light bishop, king in the wrong corner", "8/8/8/8/4N3/2KB4/8/k7 w - -", 699},
+      // 30 on the dark long diagonal, kings two apart
+      {"KBNK, light bishop, king in the wrong corner", "8/8/8/8/4N3/2KB4/8/k7 w - -", 718},
       // the defending king reaches a8, the dark bishop does not cover it: the draw score
       {"KBPK, rook pawn and wrong bishop", "8/1k6/8/8/8/P7/8/K1B5 w - -", 0},
       // Ke5 e4 against Ke7: Black to move lets White take the key squares (+525)
@@ -71,7 +71,7 @@ TEST_F(EvaluateTest, HandCheckedPositions) {
 
 TEST_F(EvaluateTest, MateDriveRewardsCornerAndApproach) {
   const int centre = Eval("8/8/8/3k4/8/8/8/K6R w - -");
-  const int edge = Eval("8/8/8/8/8/8/8/K2k3R w - -");
+  const int edge = Eval("3k4/8/8/8/8/8/8/K6R w - -");
   const int corner_far = Eval("k7/8/8/8/8/8/8/6KR w - -");
   const int corner_near = Eval("k7/8/2K5/8/8/8/8/7R w - -");
   EXPECT_LT(centre, edge);
@@ -80,14 +80,14 @@ TEST_F(EvaluateTest, MateDriveRewardsCornerAndApproach) {
 }
 
 TEST_F(EvaluateTest, DrawRules) {
-  ASSERT_TRUE(SetFen(tree.get(), "8/2b5/1p1k2p1/3p4/8/1P1P1K1P/4B3/8 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "8/2b5/1p1k2p1/3p4/8/1P1P1K1P/4B3/8 w - -"));
   // three pawns each, bishops on opposite colours: half the score
   EXPECT_EQ(EvaluateDraws(tree.get(), 1, 3, 201), 100);
   EXPECT_EQ(EvaluateDraws(tree.get(), 1, 3, -201), -100);
-  ASSERT_TRUE(SetFen(tree.get(), "8/2b5/1p1kn1p1/3p4/8/1P1P1K1P/3NB3/8 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "8/2b5/1p1kn1p1/3p4/8/1P1P1K1P/3NB3/8 w - -"));
   // bishop and knight each: three quarters
   EXPECT_EQ(EvaluateDraws(tree.get(), 1, 3, 200), 150);
-  ASSERT_TRUE(SetFen(tree.get(), "8/8/1p1k4/3p4/8/1P1P1K1P/8/8 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "8/8/1p1k4/3p4/8/1P1P1K1P/8/8 w - -"));
   // only White can win: a Black advantage shrinks to a sixteenth, a White one stays
   EXPECT_EQ(EvaluateDraws(tree.get(), 1, 2, -320), -20);
   EXPECT_EQ(EvaluateDraws(tree.get(), 1, 2, 320), 320);
@@ -96,7 +96,7 @@ TEST_F(EvaluateTest, DrawRules) {
 }
 
 TEST_F(EvaluateTest, FiftyMoveFadeNeverFlipsTheScore) {
-  ASSERT_TRUE(SetFen(tree.get(), "8/8/1p1k4/3p4/8/1P1P1K1P/8/8 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "8/8/1p1k4/3p4/8/1P1P1K1P/8/8 w - -"));
   const struct {
     int plies, score, faded;
   } cases[] = {{80, 200, 200}, {81, 200, 200}, {90, 200, 110}, {100, 200, 10},
@@ -115,13 +115,14 @@ TEST_F(EvaluateTest, WinningChances) {
     const char* fen;
     int side, can_win;
   } cases[] = {
-      {"8/8/8/8/8/2K5/8/k6R w - -", white, 1},         // rook
+      {"k7/8/8/8/8/2K5/8/7R w - -", white, 1},        // rook
       {"8/8/8/3k4/8/2K5/8/6NN w - -", white, 0},        // two knights
       {"8/8/8/3k4/8/2K5/8/5BB1 w - -", white, 1},       // two bishops
-      {"8/8/3n4/3k4/8/2K5/8/5BB1 w - -", white, 1},     // two bishops against a knight
+      {"3k4/8/3n4/8/8/2K5/8/5BB1 w - -", white, 1},     // two bishops against a knight
+      {"8/8/3n4/3k4/8/2K5/8/5BB1 w - -", white, 0},     // ... with the king off the edge
       {"8/8/3b4/k7/8/2K5/8/5BN1 w - -", white, 0},      // bishop and knight against a bishop
       {"8/8/3b4/3k4/8/2K5/8/7R w - -", white, 0},       // rook against bishop
-      {"8/8/8/3k4/8/2K5/8/7B w - -", white, 0},         // one minor piece
+      {"8/8/8/3k4/8/2K5/8/6B1 w - -", white, 0},         // one minor piece
       {"8/8/8/8/4k3/8/4P3/4K3 w - -", white, 1},        // king and pawn
       {"8/3r4/3k4/8/3P4/2K5/8/7R w - -", white, 0},     // defending king in front of the pawn
       {"3k4/3r4/8/8/3P4/8/2K5/7R w - -", white, 0},     // within one file, in front
@@ -132,7 +133,7 @@ TEST_F(EvaluateTest, WinningChances) {
       {"8/8/2k5/8/8/P7/8/K1B5 w - -", white, 1},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(SetFen(tree.get(), c.fen)) << c.fen;
+    ASSERT_TRUE(SetRootFen(tree.get(), c.fen)) << c.fen;
     EXPECT_EQ(EvaluateWinningChances(tree.get(), c.side, game_wtm), c.can_win) << c.fen;
   }
 }
@@ -155,7 +156,7 @@ TEST(Opposition, FollowsTheChessRule) {
 }
 
 TEST(KingSafety, TableRows) {
-  InitializeTestTables();
+  NewBlock();
   const int rows[4][17] = {
       {0, 0, 1, 3, 5, 7, 9, 19, 36, 57, 84, 117, 154, 198, 246, 300, 360},
       {3, 37, 39, 41, 43, 45, 48, 61, 81, 106, 138, 178, 225, 277, 334, 401, 473},
@@ -168,7 +169,7 @@ TEST(KingSafety, TableRows) {
 }
 
 TEST_F(EvaluateTest, PawnStructureTerms) {
-  ASSERT_TRUE(SetFen(tree.get(), "4k3/8/8/8/P7/8/P7/4K3 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "4k3/8/8/8/P7/8/P7/4K3 w - -"));
   tree->pawn_entry_copy = PawnHashEntry{};
   EvaluatePawns(tree.get(), white);
   const PawnHashEntry& e = tree->pawn_entry_copy;
@@ -180,7 +181,7 @@ TEST_F(EvaluateTest, PawnStructureTerms) {
   EXPECT_EQ(e.pawn_flags[2 + white], 4 * 4);
   EXPECT_EQ(e.pawn_flags[white], 4 + 5 + 6);
   // tripled a2, a3, a5: a2 pays a third, a3 a half
-  ASSERT_TRUE(SetFen(tree.get(), "4k3/8/8/P7/8/P7/P7/4K3 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "4k3/8/8/P7/8/P7/P7/4K3 w - -"));
   tree->pawn_entry_copy = PawnHashEntry{};
   EvaluatePawns(tree.get(), white);
   EXPECT_EQ(tree->pawn_entry_copy.score_mg, -5 * 3 - 14 * 3 - 7 / 3 - 7 / 2);
@@ -188,7 +189,7 @@ TEST_F(EvaluateTest, PawnStructureTerms) {
   // a passer on its second rank only adds 4 to the endgame
   tree->score_mg = tree->score_eg = 0;
   tree->pawn_entry_copy.pawn_flags[6 + white] = 1;
-  ASSERT_TRUE(SetFen(tree.get(), "4k3/8/8/8/8/8/P7/4K3 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "4k3/8/8/8/8/8/P7/4K3 w - -"));
   EvaluatePassedPawns(tree.get(), white);
   EXPECT_EQ(tree->score_mg, 0);
   EXPECT_EQ(tree->score_eg, 4);
@@ -196,18 +197,18 @@ TEST_F(EvaluateTest, PawnStructureTerms) {
 
 TEST_F(EvaluateTest, PieceTerms) {
   // knight outpost on e5, defended by d4, no black minor that could challenge it: 8 + 4 + 8
-  ASSERT_TRUE(SetFen(tree.get(), "4k3/p6p/8/4N3/3P4/8/8/4K3 w - -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "4k3/p6p/8/4N3/3P4/8/8/4K3 w - -"));
   tree->score_mg = tree->score_eg = 0;
   tree->dangerous[white] = 0;
   EvaluateKnights(tree.get(), white);
   EXPECT_EQ(tree->score_mg, 32 + 20);
   EXPECT_EQ(tree->score_eg, 32 + 20);
   // castling term: castled costs nothing, both rights kept costs 20, 60 with an enemy queen
-  ASSERT_TRUE(SetFen(tree.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -"));
   tree->score_mg = 0;
   EvaluateCastling(tree.get(), 1, white);
   EXPECT_EQ(tree->score_mg, -20);
-  ASSERT_TRUE(SetFen(tree.get(), "r2qk2r/8/8/8/8/8/8/R3K2R w KQkq -"));
+  ASSERT_TRUE(SetRootFen(tree.get(), "r2qk2r/8/8/8/8/8/8/R3K2R w KQkq -"));
   tree->score_mg = 0;
   EvaluateCastling(tree.get(), 1, white);
   EXPECT_EQ(tree->score_mg, -60);
@@ -234,7 +235,7 @@ TEST_F(EvaluateTest, ColourFlipSymmetryOnSuitePositions) {
   const auto positions = SharedEpdPositions();
   if (positions.empty()) GTEST_SKIP() << "shared EPD data not found under " << SharedDataDir();
   for (const auto& fen : positions) {
-    if (!SetFen(tree.get(), fen)) continue;
+    if (!SetRootFen(tree.get(), fen)) continue;
     ExpectFlipSymmetric(1, game_wtm, fen);
   }
 }
@@ -244,18 +245,11 @@ TEST_F(EvaluateTest, ColourFlipSymmetryOnSuitePositions) {
 TEST_F(EvaluateTest, ColourFlipSymmetryOnRandomPlayouts) {
   std::mt19937 rng(20250601);
   for (int game = 0; game < 60; game++) {
-    ASSERT_TRUE(SetFen(tree.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
+    ASSERT_TRUE(SetRootFen(tree.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
     int wtm = 1;
     for (int ply = 1; ply < 120; ply++) {
       ExpectFlipSymmetric(ply, wtm, "game " + std::to_string(game) + " ply " + std::to_string(ply));
-      int32* end = GenerateCaptures(tree.get(), ply, wtm, tree->move_buffer);
-      end = GenerateNoncaptures(tree.get(), ply, wtm, end);
-      std::vector<int> legal;
-      for (int32* m = tree->move_buffer; m < end; m++) {
-        MakeMove(tree.get(), ply, wtm, *m);
-        if (!Attacks(tree.get(), !wtm, tree->position.king_square[wtm])) legal.push_back(*m);
-        UnmakeMove(tree.get(), ply, wtm, *m);
-      }
+      const std::vector<int> legal = LegalMoves(tree.get(), ply, wtm);
       if (legal.empty()) break;
       MakeMove(tree.get(), ply, wtm, legal[rng() % legal.size()]);
       wtm = !wtm;
@@ -291,7 +285,7 @@ TEST_F(EvaluateTest, ThreadsShareThePawnTable) {
   };
   std::vector<Setup> setups;
   for (size_t i = 0; i < fens.size() && setups.size() < 400; i++)
-    if (SetFen(tree.get(), fens[i]))
+    if (SetRootFen(tree.get(), fens[i]))
       setups.push_back({tree->position, tree->ply_status[0], game_wtm, EvaluateOpen(tree.get(), 1, game_wtm)});
   PawnHashSlot* table = pawn_hash_table;
   const uint64 size = pawn_hash_table_size, mask = pawn_hash_mask;

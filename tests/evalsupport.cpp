@@ -1,4 +1,4 @@
-#include "boardsupport.h"
+#include "tests/evalsupport.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,42 +6,24 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/bitboard.h"
 #include "engine/evaluate.h"
 #include "engine/kingsafety.h"
 #include "engine/position.h"
-
-void BlockDeleter::operator()(SearchBlock* tree) const {
-  if (block[0] == tree) block[0] = nullptr;
-  delete tree;
-}
-
-void InitializeTestTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    InitializeMasks();
-    InitializeMagic();
-    InitializeAttackBoards();
-    InitializePawnMasks();
-    InitializeKingSafety();
-  });
-}
+#include "tests/support.h"
 
 BlockPtr NewBlock() {
-  InitializeTestTables();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RootBlock();
+    InitializeKingSafety();
+  });
   BlockPtr tree(new SearchBlock{});
-  tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
-  if (!block[0]) block[0] = tree.get();
+  tree->move_list_end[0] = tree->move_buffer;
   return tree;
 }
 
-bool SetFen(SearchBlock* tree, const std::string& fen) {
-  std::istringstream in(fen);
-  std::vector<std::string> fields;
-  for (std::string f; in >> f;) fields.push_back(f);
-  std::vector<char*> args;
-  for (auto& f : fields) args.push_back(f.data());
-  const int ok = SetBoard(tree, int(args.size()), args.data(), 0);
+bool SetRootFen(SearchBlock* tree, const std::string& fen) {
+  const int ok = SetFen(tree, fen);
   tree->ply_status[1] = tree->ply_status[0];
   return ok != 0;
 }
@@ -73,8 +55,11 @@ std::vector<std::string> SharedEpdPositions() {
   std::vector<std::string> positions;
   const std::filesystem::path dir = SharedDataDir() + "/epd";
   if (!std::filesystem::is_directory(dir)) return positions;
-  for (const auto& file : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(file.path());
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : std::filesystem::directory_iterator(dir)) files.push_back(file.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& path : files) {
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
       std::istringstream fields(line);
       std::string placement, side, castle, ep;

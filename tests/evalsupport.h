@@ -1,4 +1,4 @@
-// Test support: tables, blocks, FEN set-up and colour mirroring for evaluation tests.
+// Helpers of the evaluation and display tests: private blocks, root set-up, colour mirroring.
 #pragma once
 
 #include <memory>
@@ -8,17 +8,15 @@
 #include "engine/searchblock.h"
 
 struct BlockDeleter {
-  void operator()(SearchBlock* tree) const;
+  void operator()(SearchBlock* tree) const { delete tree; }
 };
 using BlockPtr = std::unique_ptr<SearchBlock, BlockDeleter>;
 
-// Builds the attack tables, masks and the king-safety table once per process.
-void InitializeTestTables();
-// A zeroed block with its move lists set up; the first one made also becomes block[0].
+// A zeroed block of its own, with the start-up tables (king safety included) built.
 BlockPtr NewBlock();
-// Sets the FEN on the block (game_wtm follows it); ply 1 starts as a copy of ply 0.
-bool SetFen(SearchBlock* tree, const std::string& fen);
-// Evaluate at ply 1 for the side to move with an open window.
+// Sets the FEN (game_wtm follows it) with ply 1, the root, a copy of ply 0; true when taken.
+bool SetRootFen(SearchBlock* tree, const std::string& fen);
+// Evaluate for wtm at ply with an open window, the pawn entry looked up afresh.
 int EvaluateOpen(SearchBlock* tree, int ply, int wtm);
 // The same position with colours exchanged and the board mirrored by rank; every ply's
 // status is mirrored too, so any ply of a line can be evaluated on the copy.
