@@ -7,7 +7,6 @@
 #include "engine/pawns.h"
 #include "engine/pieces.h"
 #include "engine/random.h"
-#include "engine/search.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 

@@ -1,6 +1,7 @@
-// Iterative deepening at the root.
+// Iterative deepening: the one entry point of the search.
 #pragma once
 
-#include "engine/types.h"
+#include <atomic>
 
-extern int32 draw_score[2];  // the draw value per colour, set for each search
+extern int draw_score[2];              // per side, from the view of that side
+extern std::atomic<int> abort_search;  // read by every search thread

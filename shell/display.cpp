@@ -15,10 +15,10 @@
 #include "engine/pieces.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
 
-Position display;
 int output_format = 0;
 
 void DisplayChessBoard(FILE* stream, Position pos) {
@@ -81,6 +81,7 @@ int OptionDisplay(SearchBlock*) {
 }
 
 int OptionInfo(SearchBlock*) {
+  Print(DISPLAY_INFO, "Brenik version %s\n", version);
   Print(DISPLAY_INFO, "pawn hash table memory = %5s\n", DisplayKMB(pawn_hash_table_size * sizeof(PawnHashEntry), 1));
   return OPTION_DONE;
 }
@@ -130,7 +131,7 @@ void ScoreTerm(SearchBlock* tree, const char* label, SideTerm term, int phase) {
 int OptionScore(SearchBlock* tree) {
   const Position& pos = tree->position;
   // 1. cleared accumulators, the root ply as the game position
-  ClearSums(tree);
+  tree->score_mg = tree->score_eg = 0;
   root_wtm = !game_wtm;
   tree->ply_status[1] = tree->ply_status[0];
   // 2. header, 3. material

@@ -7,7 +7,6 @@
 
 struct SearchBlock;
 
-extern Position display;   // the shell's copy of the root position, refreshed by the main loop
 extern int output_format;  // 1: moves in the long algebraic form
 
 void DisplayChessBoard(FILE* stream, Position pos);

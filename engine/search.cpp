@@ -1,3 +1,0 @@
-#include "engine/search.h"
-
-std::atomic<int> abort_search{0};

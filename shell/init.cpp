@@ -1,0 +1,3 @@
+#include "shell/init.h"
+
+Position display;
