@@ -1,6 +1,8 @@
 #include "engine/pawns.h"
 
 #include <atomic>
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/attacks.h"
@@ -14,9 +16,12 @@ uint64 pawn_hash_table_size = 0;
 uint64 pawn_hash_mask = 0;
 
 int InitializePawnHash(uint64 entries) {
+  assert(entries && !(entries & (entries - 1)));
   void* table = pawn_hash_table;
   const std::size_t bytes = entries * sizeof(PawnHashSlot);
-  if (table)
+  if (entries > (SIZE_MAX - PAWN_HASH_ALIGNMENT) / sizeof(PawnHashSlot))
+    table = nullptr;  // more than memory can address: fails as a short allocation does
+  else if (table)
     AlignedRemalloc(&table, PAWN_HASH_ALIGNMENT, bytes);
   else
     AlignedMalloc(&table, PAWN_HASH_ALIGNMENT, bytes);

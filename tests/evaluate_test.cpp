@@ -265,7 +265,7 @@ TEST_F(EvaluateTest, WorksWithoutPawnTable) {
   pawn_hash_table = nullptr;
   pawn_hash_table_size = pawn_hash_mask = 0;
   EXPECT_EQ(Eval(fen), with_table);
-  EXPECT_EQ(InitializePawnHash(uint64(1) << 60), 0);  // far too large: the table stays absent
+  EXPECT_EQ(InitializePawnHash(uint64(1) << 61), 0);  // bytes would wrap to 0: refused, stays absent
   EXPECT_EQ(pawn_hash_table, nullptr);
   EXPECT_EQ(pawn_hash_table_size, 0u);
   EXPECT_EQ(Eval(fen), with_table);
