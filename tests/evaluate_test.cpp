@@ -314,3 +314,35 @@ TEST_F(EvaluateTest, ThreadsShareThePawnTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Skill, NoiseAndSlowDown) {
+  BlockPtr tree = NewBlock();
+  ASSERT_TRUE(SetRootFen(tree.get(), "8/8/8/8/8/2K5/7R/k7 w - -"));
+  elo_randomize = 50;
+  bool varied = false;
+  int first = EvaluateOpen(tree.get(), 1, 1);
+  for (int i = 0; i < 50; i++) {
+    // half the score plus noise 0..49, added from White's point of view for either side to move
+    const int w = EvaluateOpen(tree.get(), 1, 1), b = EvaluateOpen(tree.get(), 1, 0);
+    EXPECT_GE(w, 384);
+    EXPECT_LE(w, 384 + 49);
+    EXPECT_GE(-b, 752 / 2);
+    EXPECT_LE(-b, 752 / 2 + 49);
+    varied |= w != first;
+  }
+  EXPECT_TRUE(varied);
+  elo_randomize = 100;
+  EXPECT_EQ(EvaluateOpen(tree.get(), 1, 1), 768);
+  elo_randomize = 0;
+  // the busy work changes only this thread's burner and leaves the score alone
+  const uint64 before = burner[0];
+  nps_loop = 3;
+  EXPECT_EQ(EvaluateOpen(tree.get(), 1, 1), 768);
+  nps_loop = 0;
+  EXPECT_NE(burner[0], before);
+  EXPECT_EQ(abort_search, 0);
+}
+
+}  // namespace
