@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,6 +62,7 @@ SearchBlock* Engine() {
     InitializeLMR();
     InitializeLMP();
     block[0]->ply = 1;
+    block[0]->move_list_end[0] = block[0]->move_list_end[1] = block[0]->move_buffer;
     InitializeSMP();
     AllocateSplitBlocks(1);
   });
@@ -88,8 +90,8 @@ Outcome SearchTo(const std::string& fen, int depth) {
   InitializeHashTables(0);
   ClearPawnHash();
   ResetMoveOrdering(tree);
-  std::fill(&tree->counter_move_table[0][0], &tree->counter_move_table[4096][0], 0);
-  std::fill(&tree->move_pair_table[0][0], &tree->move_pair_table[4096][0], 0);
+  std::memset(tree->counter_move_table, 0, sizeof tree->counter_move_table);
+  std::memset(tree->move_pair_table, 0, sizeof tree->move_pair_table);
   tree->ply_status[1] = tree->ply_status[0];
   last_pv = SearchPath{};
   last_value = 0;
@@ -222,7 +224,7 @@ TEST(SmpSplit, RulesForOfferingANode) {
 
 TEST(SmpSplit, NoFreeBlockWarnsFiveTimes) {
   SearchBlock* tree = Engine();
-  display_options = 0;
+  display_options = DISPLAY_ERROR;
   const uint64 saved = thread[0].free_blocks;
   thread[0].free_blocks = 0;
   testing::internal::CaptureStdout();
