@@ -33,6 +33,7 @@ namespace {
 constexpr uint64 kHashEntries = 1 << 18;
 constexpr uint64 kPathEntries = 1 << 12;
 constexpr uint64 kPawnEntries = 1 << 14;
+constexpr int kMostThreads = 8;
 
 // Middlegame and endgame positions with enough work at depth 8 to split many times.
 const char* const kSuite[] = {
@@ -43,12 +44,6 @@ const char* const kSuite[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - -",
 };
-
-// Split blocks for the threads a test uses; the program allocates all of them at start-up.
-void AllocateSplitBlocks(int threads) {
-  for (int id = 1; id <= BLOCKS_PER_THREAD * threads; id++)
-    if (!block[id]) block[id] = AllocateSearchBlock();
-}
 
 // The engine as start-up leaves it, without files: tables, hash tables, thread 0's blocks.
 SearchBlock* Engine() {
@@ -64,14 +59,15 @@ SearchBlock* Engine() {
     block[0]->ply = 1;
     block[0]->move_list_end[0] = block[0]->move_list_end[1] = block[0]->move_buffer;
     InitializeSMP();
-    AllocateSplitBlocks(1);
+    // Before any helper runs, as at start-up (the program allocates them for every thread).
+    for (int id = 1; id <= BLOCKS_PER_THREAD * kMostThreads; id++) block[id] = AllocateSearchBlock();
   });
   return tree;
 }
 
 // The thread count as the mt command leaves it: surplus helpers have ended.
 void SetThreads(int threads) {
-  AllocateSplitBlocks(std::max(threads, 1));
+  Engine();
   smp_max_threads = threads == 1 ? 0 : threads;
   EndHelperThreads(std::max(smp_max_threads, 1));
 }
