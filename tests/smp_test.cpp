@@ -7,33 +7,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/attacks.h"
 #include "engine/gamestate.h"
-#include "engine/hash.h"
 #include "engine/iterate.h"
-#include "engine/kingsafety.h"
 #include "engine/makemove.h"
-#include "engine/pawns.h"
 #include "engine/print.h"
-#include "engine/reductions.h"
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
+#include "tests/smp_support.h"
 #include "tests/support.h"
 
 namespace {
-
-constexpr uint64 kHashEntries = 1 << 18;
-constexpr uint64 kPathEntries = 1 << 12;
-constexpr uint64 kPawnEntries = 1 << 14;
-constexpr int kMostThreads = 8;
 
 // Middlegame and endgame positions with enough work at depth 8 to split many times.
 const char* const kSuite[] = {
@@ -44,64 +34,6 @@ const char* const kSuite[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - -",
 };
-
-// The engine as start-up leaves it, without files: tables, hash tables, thread 0's blocks.
-SearchBlock* Engine() {
-  static std::once_flag once;
-  SearchBlock* tree = RootBlock();
-  std::call_once(once, [] {
-    AllocateHashTable(kHashEntries);
-    AllocateHashPath(kPathEntries);
-    InitializePawnHash(kPawnEntries);
-    InitializeKingSafety();
-    InitializeLMR();
-    InitializeLMP();
-    block[0]->ply = 1;
-    block[0]->move_list_end[0] = block[0]->move_list_end[1] = block[0]->move_buffer;
-    InitializeSMP();
-    // Before any helper runs, as at start-up (the program allocates them for every thread).
-    for (int id = 1; id <= BLOCKS_PER_THREAD * kMostThreads; id++) block[id] = AllocateSearchBlock();
-  });
-  return tree;
-}
-
-// The thread count as the mt command leaves it: surplus helpers have ended.
-void SetThreads(int threads) {
-  Engine();
-  smp_max_threads = threads == 1 ? 0 : threads;
-  EndHelperThreads(std::max(smp_max_threads, 1));
-}
-
-struct Outcome {
-  int move = 0;
-  int value = 0;
-  uint64 nodes = 0;
-  SearchPath line{};
-};
-
-// A fresh fixed-depth search of the position (cleared tables, no previous line).
-Outcome SearchTo(const std::string& fen, int depth) {
-  SearchBlock* tree = Engine();
-  EXPECT_EQ(SetFen(tree, fen), 1) << fen;
-  InitializeHashTables(0);
-  ClearPawnHash();
-  ResetMoveOrdering(tree);
-  std::memset(tree->counter_move_table, 0, sizeof tree->counter_move_table);
-  std::memset(tree->move_pair_table, 0, sizeof tree->move_pair_table);
-  tree->ply_status[1] = tree->ply_status[0];
-  last_pv = SearchPath{};
-  last_value = 0;
-  search_depth = depth;
-  search_time_limit = 1000000;
-  display_options = 0;
-  const int value = Iterate(game_wtm, 1, 0);
-  Outcome outcome;
-  outcome.value = value;
-  outcome.line = tree->ply_pv[0];
-  outcome.move = outcome.line.pathl > 1 ? outcome.line.moves[1] : 0;
-  outcome.nodes = tree->stats.nodes;
-  return outcome;
-}
 
 // Every move of the line is legal in turn from the position of block[0].
 bool LineIsLegal(const SearchPath& line) {
@@ -143,7 +75,7 @@ TEST(SmpLock, ExcludesAndKeepsEveryIncrement) {
 }
 
 TEST(SmpThreads, StartOnceAndEndOnRequest) {
-  Engine();
+  SmpEngine();
   display_options = DISPLAY_INFO;
   SetThreads(4);
   ResetThreadRecords();
@@ -166,7 +98,7 @@ TEST(SmpThreads, StartOnceAndEndOnRequest) {
 }
 
 TEST(SmpThreads, EndAfterSearchOnlyWhenNiceAndNotPondering) {
-  Engine();
+  SmpEngine();
   display_options = 0;
   SetThreads(3);
   ResetThreadRecords();
@@ -184,7 +116,7 @@ TEST(SmpThreads, EndAfterSearchOnlyWhenNiceAndNotPondering) {
 }
 
 TEST(SmpSplit, RulesForOfferingANode) {
-  SearchBlock* tree = Engine();
+  SearchBlock* tree = SmpEngine();
   SetThreads(2);
   n_root_moves = 2;
   root_moves[0].status = ROOT_SEARCHED;
@@ -219,7 +151,7 @@ TEST(SmpSplit, RulesForOfferingANode) {
 }
 
 TEST(SmpSplit, NoFreeBlockWarnsFiveTimes) {
-  SearchBlock* tree = Engine();
+  SearchBlock* tree = SmpEngine();
   display_options = DISPLAY_ERROR;
   const uint64 saved = thread[0].free_blocks;
   thread[0].free_blocks = 0;
@@ -239,7 +171,7 @@ TEST(SmpSplit, NoFreeBlockWarnsFiveTimes) {
 // Thread 0 waiting at its own split point must still poll the clock: a helper that stops only
 // when abort_search is set would otherwise keep the split point open for ever.
 TEST(SmpSplit, WaitingOwnerStillPollsTheClock) {
-  SearchBlock* tree = Engine();
+  SearchBlock* tree = SmpEngine();
   SetThreads(0);
   display_options = 0;
   iteration = 5;
@@ -271,12 +203,12 @@ TEST(SmpSearch, OneThreadCountsTheSameNodesAsTheSerialSearch) {
   constexpr int kDepth = 7;
   ponder = 1;
   SetThreads(0);
-  const Outcome serial = SearchTo(kSuite[0], kDepth);
+  const SearchOutcome serial = SearchTo(kSuite[0], kDepth);
   SetThreads(4);
   SearchTo(kSuite[0], kDepth);  // leaves helpers behind when pondering keeps them
   SetThreads(1);
   EXPECT_EQ(smp_threads, 0);
-  const Outcome single = SearchTo(kSuite[0], kDepth);
+  const SearchOutcome single = SearchTo(kSuite[0], kDepth);
   EXPECT_EQ(single.nodes, serial.nodes);
   EXPECT_EQ(single.move, serial.move);
   EXPECT_EQ(single.value, serial.value);
@@ -292,7 +224,7 @@ TEST(SmpSearch, FixedDepthSuiteWithFourAndEightThreads) {
     uint64 splits = 0, joins = 0;
     for (int round = 0; round < kRounds; round++) {
       for (const char* fen : kSuite) {
-        const Outcome outcome = SearchTo(fen, kDepth);
+        const SearchOutcome outcome = SearchTo(fen, kDepth);
         ASSERT_NE(outcome.move, 0) << fen;
         EXPECT_TRUE(LineIsLegal(outcome.line)) << threads << " threads: " << fen;
         EXPECT_LT(std::abs(outcome.value), MATE) << fen;
