@@ -214,7 +214,7 @@ int Option(SearchBlock* tree) {
 }
 
 int OptionNotAvailable(SearchBlock*) {
-  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n",
-        running->name ? running->name : "FEN");
+  const char* name = !running ? "this" : running->name ? running->name : "FEN";
+  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n", name);
   return OPTION_DONE;
 }
