@@ -247,7 +247,10 @@ int SetBoard(SearchBlock* tree, int nargs, char* args[], int special) {
   if (InvalidPosition(tree)) fen.bad = true;
   // 9. A rejected FEN leaves the start position, never a half-built one.
   if (fen.bad) {
-    Print(DISPLAY_ALWAYS, "bad string = \"%s\"\n", special ? initial_position : Field(nargs, args, 0));
+    // The stored start position need not be terminated within its buffer.
+    const char* text = special ? initial_position : Field(nargs, args, 0);
+    const int width = special ? int(kMaxPlacementLength) : int(std::strlen(text));
+    Print(DISPLAY_ALWAYS, "bad string = \"%.*s\"\n", width, text);
     if (special)
       SetStandardPosition(tree);
     else
