@@ -11,6 +11,12 @@
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// The failed-allocation test asks for more memory than exists: the allocator must say no.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace {
 
 // A small table of known size, the start position, and a clean line at ply 3.
