@@ -12,6 +12,5 @@ int ponder_move = 0;
 int pondering = 0;
 int thinking = 0;
 int quit = 0;
-int abort_search = 0;
 int xboard = 0;
 int analyze_mode = 0;

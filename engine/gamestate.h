@@ -16,6 +16,5 @@ extern int ponder_move;   // the move to ponder on next (0 none)
 extern int pondering;     // a ponder search runs
 extern int thinking;      // the engine searches its own move
 extern int quit;          // end the program once the search is over
-extern int abort_search;  // 0 search on, 1 stop and play the best move, 2 stop and discard
 extern int xboard;        // the GUI protocol is on
 extern int analyze_mode;  // analysis mode runs
