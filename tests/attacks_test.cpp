@@ -8,12 +8,6 @@
 
 namespace {
 
-uint64 Squares(std::initializer_list<int> squares) {
-  uint64 b = 0;
-  for (int s : squares) b |= 1ULL << s;
-  return b;
-}
-
 TEST(Attacks, SeesThroughNothing) {
   SearchBlock* tree = RootBlock();
   ASSERT_EQ(SetFen(tree, "4k3/8/8/8/4P3/8/4R3/4R1K1 w - -"), 1);
