@@ -12,7 +12,6 @@ int ponder_move = 0;
 int pondering = 0;
 int thinking = 0;
 int quit = 0;
-std::atomic<int> abort_search{0};
 int xboard = 0;
 int analyze_mode = 0;
 int abs_draw_score = 0;

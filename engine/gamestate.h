@@ -2,8 +2,6 @@
 // the engine reads while it searches.
 #pragma once
 
-#include <atomic>
-
 #include "engine/searchpath.h"
 
 extern SearchPath last_pv;      // the last search's line, shifted after each game move
@@ -18,8 +16,6 @@ extern int ponder_move;   // the move to ponder on next (0 none)
 extern int pondering;     // a ponder search runs
 extern int thinking;      // the engine searches its own move
 extern int quit;          // end the program once the search is over
-// 0 search on, 1 stop and play the best move, 2 stop and discard; read by every search thread.
-extern std::atomic<int> abort_search;
 extern int xboard;        // the GUI protocol is on
 extern int analyze_mode;  // analysis mode runs
 extern int abs_draw_score;  // draw score from the engine's view

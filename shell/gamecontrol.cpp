@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gamestate.h"
+#include "engine/iterate.h"
 #include "engine/position.h"
 #include "engine/searchblock.h"
 #include "shell/history.h"

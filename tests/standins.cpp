@@ -1,12 +1,11 @@
 // Test-only stand-ins for the parts of the engine that live on other branches (iterative
-// deepening, search output, time control, threads, notation, evaluation). Each definition
-// goes as soon as the real one reaches this branch.
+// deepening, search output, time control, threads, formatters). Each definition goes as
+// soon as the real one reaches this branch.
 #include <atomic>
 
 #include "engine/format.h"
 #include "engine/iterate.h"
 #include "engine/output.h"
-#include "engine/pawnhash.h"
 #include "engine/position.h"
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
@@ -14,13 +13,11 @@
 #include "engine/timecontrol.h"
 
 int iteration = 0;
-int draw_score[2] = {0, 0};
 int failhi_delta = 16;
 int faillo_delta = 16;
 int nodes_between_time_checks = 1000000;
 int next_time_check = 1000000;
 uint64 nodes_per_second = 1000000;
-uint64 noise_level = 100;
 void Output(SearchBlock*) {}
 
 uint32 start_time = 0;
@@ -48,12 +45,3 @@ int Split(SearchBlock*) { return 0; }
 void ThreadStop(SearchBlock* tree) { tree->stop = 1; }
 
 const char* Display2Times(uint32) { return ""; }
-const char* DisplayKMB(uint64, int) { return ""; }
-
-void ClearPawnHash() {}
-
-// Material only, from the side to move (engine/evaluate.h is on its own branch).
-int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta);
-int Evaluate(SearchBlock* tree, int, int wtm, int, int) {
-  return wtm ? tree->position.material : -tree->position.material;
-}
