@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
+#include "engine/notation.h"
 #include "engine/position.h"
 
 struct SearchBlock;
 
-extern int output_format;  // 1: moves in the long algebraic form
 
 void DisplayChessBoard(FILE* stream, Position pos);
 

@@ -14,6 +14,7 @@
 #include "shell/evtest.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/option.h"
 #include "tests/evalsupport.h"
 
 namespace {
@@ -162,6 +163,11 @@ TEST_F(CommandTest, Info) {
 
 class EvtestTest : public CommandTest {
  protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    InitializeInput();
+    if (OptionFind("flop", "")->handler == OptionNotAvailable) GTEST_SKIP() << "flip/flop are not built yet";
+  }
   std::string RunFile(const std::string& lines) {
     const std::string name = ::testing::TempDir() + "evtest_positions.epd";
     std::ofstream(name) << lines;

@@ -19,6 +19,8 @@ struct PerftPosition {
   std::vector<std::pair<int, unsigned long long>> counts;  // depth, leaves
 };
 
+void PrintTo(const PerftPosition& position, std::ostream* out) { *out << position.fen; }
+
 std::string TablePath() { return std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv"; }
 
 // The table's rows up to kMaxNodes, grouped by position, in the table's order.

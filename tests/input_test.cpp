@@ -66,6 +66,15 @@ TEST_F(LineInput, OverlongLineIsRejected) {
             "ERROR, input line longer than 4094 characters ignored\n");
 }
 
+TEST_F(LineInput, FullBufferOfWholeLinesIsKept) {
+  From("y\n");
+  const std::string tail(BUFFER_SIZE - 3, 'x');
+  std::strcpy(cmd_buffer, ("a\n" + tail).c_str());
+  EXPECT_EQ(ReadInput(), 1);
+  EXPECT_EQ(Next(), "a");
+  EXPECT_EQ(Next(), tail + "y");
+}
+
 TEST_F(LineInput, PollingKeepsHalfALine) {
   std::strcpy(cmd_buffer, "hal");
   char line[BUFFER_SIZE];
