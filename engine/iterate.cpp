@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/attacks.h"
+#include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
