@@ -100,8 +100,9 @@ TEST_F(RootList, NoLegalMoveStalemateIsNotMate) {
   const std::string shown = testing::internal::GetCapturedStdout();
   EXPECT_EQ(shown.find("Mated"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Stalemate"), std::string::npos) << shown;
-  SetRoot(tree, "6Qk/8/6K1/8/8/8/8/8 b - - 0 1");
+  SetRoot(tree, "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
   RootMoveList(0);
+  EXPECT_EQ(n_root_moves, 0);
   testing::internal::CaptureStdout();
   EXPECT_EQ(AnswerNoLegalMove(0), 1 - MATE);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Mated   (no moves)"), std::string::npos);
