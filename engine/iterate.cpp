@@ -1,7 +1,5 @@
 #include "engine/iterate.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -82,16 +80,6 @@ int FindRootMove(int move) {
   return 0;
 }
 
-void ClearThreadRecords() {
-  for (int t = 0; t < std::max(smp_max_threads, 1); t++) {
-    thread[t].work = nullptr;
-    thread[t].used_blocks = 0;
-    thread[t].idle_cs = 0;
-    thread[t].terminate = 0;
-  }
-  thread[0].work = Root();
-}
-
 // Entry steps 1-4: draw scores, clocks, counters and thread records.
 void PrepareSearch(int wtm) {
   SearchBlock* tree = Root();
@@ -105,43 +93,11 @@ void PrepareSearch(int wtm) {
   std::memset(&tree->stats, 0, sizeof tree->stats);
   tree->move_list_end[1] = tree->move_buffer;  // the root list lives in root_moves
   parallel_splits = parallel_splits_wasted = parallel_aborts = parallel_joins = 0;
-  ClearThreadRecords();
+  ResetThreadRecords();
   burp = PROGRESS_START;
   transposition_age = (transposition_age + 1) & AGE_BITS;
   next_time_check = nodes_between_time_checks;
   correct_iterations = 0;
-}
-
-int StartHelper(int tid) {
-  pthread_t id;
-  return pthread_create(&id, &attributes, ThreadInit, reinterpret_cast<void*>(static_cast<intptr_t>(tid))) == 0;
-}
-
-// Starts the helper threads still missing and waits until all are past their start barrier.
-void StartHelpers() {
-  if (smp_max_threads <= smp_threads + 1) return;
-  initialized_threads = 1 + smp_threads;
-  Print(DISPLAY_INFO, "starting thread");
-  for (int t = smp_threads + 1; t < smp_max_threads; t++) {
-    if (!StartHelper(t)) {
-      // Without it the wait below would never end: run with the threads that did start.
-      Print(DISPLAY_ERROR, "\nERROR, thread %d could not be started, using %d threads\n", t, t);
-      smp_max_threads = t;
-      break;
-    }
-    Print(DISPLAY_INFO, " %d", t);
-    smp_threads++;
-  }
-  Print(DISPLAY_INFO, " <done>\n");
-  while (initialized_threads < smp_max_threads) Pause();
-}
-
-void StopHelpers() {
-  if (!smp_nice || ponder || smp_threads <= 0) return;
-  Print(DISPLAY_PLY1, "terminating SMP processes.\n");
-  for (int t = 1; t < CPUS; t++) thread[t].terminate = 1;
-  while (smp_threads > 0) Pause();
-  smp_split = 0;
 }
 
 // Stores the previous line's moves in the hash table so the search follows them first.
@@ -313,7 +269,7 @@ void ShowSearchEnd(SearchBlock* tree, int wtm) {
 
 // The end of every search that got past the root list: helpers, clocks, the value.
 int FinishSearch() {
-  StopHelpers();
+  EndHelperThreadsAfterSearch();
   program_end_time = ReadClock();
   search_move = 0;
   if (quit) BrenikExit(0);
@@ -383,7 +339,7 @@ int Iterate(int wtm, int search_type, int root_list_done) {
     beta = std::min(last_value + ASPIRATION_WINDOW, MATE);
   }
   // 6. Helper threads still missing, and the node limit.
-  StartHelpers();
+  StartHelperThreads();
   if (search_nodes)
     nodes_between_time_checks = static_cast<int>(std::min<uint64>(search_nodes, MAX_TIME_CHECK_INTERVAL));
   for (; iteration <= MAX_ITERATION; iteration++) {
