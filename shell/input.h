@@ -15,6 +15,8 @@ extern char* args[MAX_ARGS];
 extern int nargs;
 extern int batch_mode;
 
+// Points args at its token buffers.
+void InitializeInput();
 int Read(int wait, char* line);
 int ReadInput();
 void ReadClear();

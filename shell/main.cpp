@@ -1,9 +1,7 @@
-#include "engine/bitboard.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
 
-int main() {
-  InitializeMasks();
-  InitializeMagic();
-  InitializeAttackBoards();
-  InitializePawnMasks();
-  return 0;
+int main(int argc, char* argv[]) {
+  StartUp(argc, argv);
+  MainLoop();
 }

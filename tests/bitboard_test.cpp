@@ -10,12 +10,6 @@
 
 namespace {
 
-uint64 Squares(std::initializer_list<int> squares) {
-  uint64 b = 0;
-  for (int s : squares) b |= 1ULL << s;
-  return b;
-}
-
 // Every relevant occupancy of every square, with random men outside the mask, must look up
 // the attack set that walking the rays gives.
 TEST(Magic, EveryLookupMatchesTheRayWalk) {

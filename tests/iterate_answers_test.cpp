@@ -20,6 +20,9 @@ uint32 FrozenClock() { return 4242; }
 // Answers that Iterate gives without searching: no legal move, or the tablebases.
 class IterateAnswer : public testing::Test {
  protected:
+  // The display classes are the program's own setting: the other tests expect it back.
+  const int saved_display_options = display_options;
+  ~IterateAnswer() override { display_options = saved_display_options; }
   void SetUp() override {
     SetClockSource(FrozenClock);
     display_options = DISPLAY_PV;

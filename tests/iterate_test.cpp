@@ -28,6 +28,9 @@ uint32 FakeClock() { return fake_now += clock_step; }
 // Iterate on a position set up by the search harness, with a fake clock and every line shown.
 class IterateSearch : public testing::Test {
  protected:
+  // The display classes are the program's own setting: the other tests expect it back.
+  const int saved_display_options = display_options;
+  ~IterateSearch() override { display_options = saved_display_options; }
   void SetUp() override {
     SetClockSource(FakeClock);
     clock_step = 0;

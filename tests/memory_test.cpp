@@ -29,6 +29,14 @@ TEST(AlignedMalloc, RoundsUpAndRecordsTheSegment) {
   EXPECT_EQ(q, segments[before + 1].raw);
 }
 
+TEST(AlignedMalloc, ImpossibleSizeGivesNull) {
+  void* p = &p;
+  AlignedMalloc(&p, 2048, SIZE_MAX - 100);
+  EXPECT_EQ(p, nullptr);
+  AlignedRemalloc(&p, 64, SIZE_MAX);
+  EXPECT_EQ(p, nullptr);
+}
+
 TEST(AlignedRemalloc, ReusesTheSegment) {
   void* p = nullptr;
   AlignedMalloc(&p, 64, 1 << 16);

@@ -25,6 +25,9 @@ void SetRoot(SearchBlock* tree, const std::string& fen) {
 
 class RootList : public testing::Test {
  protected:
+  // The display classes are the program's own setting: the other tests expect it back.
+  const int saved_display_options = display_options;
+  ~RootList() override { display_options = saved_display_options; }
   void SetUp() override {
     tree = RootBlock();
     display_options = 0;

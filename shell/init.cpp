@@ -1,0 +1,198 @@
+#include "shell/init.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/bitboard.h"
+#include "engine/print.h"
+#include "engine/searchblock.h"
+#include "shell/history.h"
+
+int hardware_processors = 0;
+char book_path[PATH_SIZE] = ".";
+char log_path[PATH_SIZE] = ".";
+char tb_path[PATH_SIZE] = "./syzygy";
+char rc_path[PATH_SIZE] = ".";
+Position display;
+int initialized = 0;
+int move_actually_played = 0;
+int xboard_done = 0;
+int log_id = 1;
+char log_filename[FILENAME_SIZE];
+char history_filename[FILENAME_SIZE];
+FILE* history_file = nullptr;
+FILE* book_file = nullptr;
+FILE* books_file = nullptr;
+FILE* normal_bs_file = nullptr;
+FILE* computer_bs_file = nullptr;
+
+namespace {
+
+constexpr int LOG_PROBES = 300;            // existing pairs looked past when numbering
+constexpr long SHORT_LOG_BYTES = 2000;     // a previous log this short is taken over
+constexpr std::uint32_t OLDEST_BOOK_FORMAT = 0x16FFFF;  // last word of books before 23.0
+constexpr int SPLIT_BLOCKS = CPUS * BLOCKS_PER_THREAD;
+constexpr mode_t NEW_FILE_MODE = 0644;
+
+void BookName(char* name, const char* file) {
+  std::snprintf(name, FILENAME_SIZE, "%s/%s", book_path, file);
+}
+
+void LogNames(int id) {
+  std::snprintf(log_filename, FILENAME_SIZE, "%s/log.%03d", log_path, id);
+  std::snprintf(history_filename, FILENAME_SIZE, "%s/game.%03d", log_path, id);
+}
+
+// Takes the advisory lock that marks a log/game pair as in use by a running copy. False only
+// when another process holds it; a file system without locks is used unlocked.
+bool LockFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+bool ShortUnusedLog(int id) {
+  char name[FILENAME_SIZE];
+  std::snprintf(name, sizeof name, "%s/log.%03d", log_path, id);
+  const int fd = open(name, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES && LockFile(fd);
+  close(fd);
+  return reuse;
+}
+
+// Opens and locks the pair named in log_filename/history_filename before emptying it, so that
+// a pair another copy holds is never truncated. False when the pair is in use.
+bool OpenLogPair() {
+  const int log_fd = open(log_filename, O_WRONLY | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
+  if (log_fd >= 0 && !LockFile(log_fd)) {
+    close(log_fd);
+    return false;
+  }
+  const int game_fd = open(history_filename, O_RDWR | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
+  if (game_fd < 0) {
+    std::printf("ERROR, unable to open game history file, exiting\n");
+    BrenikExit(1);
+  }
+  if (!LockFile(game_fd)) {
+    if (log_fd >= 0) close(log_fd);
+    close(game_fd);
+    return false;
+  }
+  if (log_fd >= 0 && ftruncate(log_fd, 0) == 0) log_file = fdopen(log_fd, "w");
+  if (ftruncate(game_fd, 0) == 0) history_file = fdopen(game_fd, "w+");
+  if (!history_file) {
+    std::printf("ERROR, unable to open game history file, exiting\n");
+    BrenikExit(1);
+  }
+  return true;
+}
+
+void InitializeBookFiles() {
+  char name[FILENAME_SIZE];
+  BookName(name, "book.bin");
+  book_file = std::fopen(name, "rb+");
+  if (!book_file) {
+    book_file = std::fopen(name, "rb");
+    if (book_file) {
+      Print(DISPLAY_ALWAYS, "unable to open book file [%s/book.bin] for \"write\".\n", book_path);
+      Print(DISPLAY_INFO, "learning is disabled\n");
+    } else {
+      Print(DISPLAY_ALWAYS, "unable to open book file [%s/book.bin].\n", book_path);
+      Print(DISPLAY_INFO, "book is disabled\n");
+    }
+  }
+  BookName(name, "books.bin");
+  books_file = normal_bs_file = std::fopen(name, "rb");
+  if (!books_file) Print(DISPLAY_INFO, "unable to open book file [%s/books.bin].\n", book_path);
+  BookName(name, "bookc.bin");
+  computer_bs_file = std::fopen(name, "rb");
+  if (computer_bs_file)
+    Print(DISPLAY_INFO, "found computer opening book file [%s/bookc.bin].\n", book_path);
+}
+
+// The last word of book.bin tells the format; an unreadable word counts as an old book.
+void CheckBookVersion() {
+  if (!book_file) return;
+  std::uint32_t format = 0;
+  errno = 0;
+  if (std::fseek(book_file, -static_cast<long>(sizeof format), SEEK_END) != 0 ||
+      std::fread(&format, sizeof format, 1, book_file) != 1) {
+    std::fprintf(stderr, "Initialize() fread error: %s\n",
+                 errno ? std::strerror(errno) : "book.bin is too short");
+    format = 0;
+  }
+  if (format > OLDEST_BOOK_FORMAT) return;
+  Print(DISPLAY_ALWAYS, "\nERROR!  book.bin not made by version 23.0 or later\n");
+  std::fclose(book_file);
+  if (books_file) std::fclose(books_file);
+  book_file = books_file = normal_bs_file = nullptr;
+}
+
+void InitializeSplitBlocks() {
+  for (int i = 1; i <= SPLIT_BLOCKS; i++) {
+    block[i] = AllocateSearchBlock();
+    if (!block[i]) {
+      Print(DISPLAY_ALWAYS, "ERROR, not enough memory for the split blocks, exiting\n");
+      BrenikExit(1);
+    }
+  }
+}
+
+}  // namespace
+
+void InitializePath(char* path, const char* variable) {
+  const char* value = std::getenv(variable);
+  if (!value) return;
+  if (std::strlen(value) >= static_cast<std::size_t>(PATH_SIZE)) {
+    Print(DISPLAY_ALWAYS, "ERROR, %s is longer than %d characters and is ignored\n", variable,
+          PATH_SIZE - 1);
+    return;
+  }
+  std::strcpy(path, value);
+}
+
+void Initialize() {
+  SearchBlock* tree = block[0];
+  for (int i = 1; i < MAX_BLOCKS; i++) block[i] = nullptr;
+  InitializeMasks();
+  InitializeMagic();
+  InitializeAttackBoards();
+  InitializePawnMasks();
+  InitializeChessBoard(tree);
+  InitializeKillers();
+  tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
+  InitializeBookFiles();
+  CheckBookVersion();
+  InitializeLogFiles();
+  InitializeSplitBlocks();
+  // The parallel search's thread records, the hash tables, thread 0's split-block mask and
+  // the king-safety and pruning tables are set up here by the modules that own them.
+}
+
+int InitializeGetLogID() {
+  for (int probe = 0; probe < LOG_PROBES; probe++, log_id++) {
+    LogNames(log_id);
+    FILE* existing = std::fopen(log_filename, "r");
+    if (!existing) break;
+    std::fclose(existing);
+  }
+  // A nearly empty previous pair is taken over, unless a running copy still writes it.
+  if (ShortUnusedLog(log_id - 1)) log_id--;
+  return log_id++;
+}
+
+void InitializeLogFiles() {
+  do {
+    LogNames(InitializeGetLogID());
+  } while (!OpenLogPair());
+}
+
+void BrenikExit(int status) {
+  // Telling the helper threads to terminate, and waiting for them, belongs here.
+  std::exit(status);
+}

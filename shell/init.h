@@ -1,0 +1,38 @@
+// Start-up: the settings from the environment, the one-time initialisation, the log and game
+// file pair, and the one way the program ends.
+#pragma once
+
+#include <cstdio>
+
+#include "engine/position.h"
+
+constexpr const char* version = "25.6";
+constexpr int PATH_SIZE = 128;
+constexpr int FILENAME_SIZE = 256;
+
+extern int hardware_processors;
+extern char book_path[PATH_SIZE];
+extern char log_path[PATH_SIZE];
+extern char tb_path[PATH_SIZE];
+extern char rc_path[PATH_SIZE];
+extern Position display;  // the root position as the display commands show it
+extern int initialized;   // the command-line arguments of the second pass have run
+extern int move_actually_played;
+extern int xboard_done;   // "feature done=1" has been sent
+extern int log_id;        // number of the next log/game pair
+extern char log_filename[FILENAME_SIZE];
+extern char history_filename[FILENAME_SIZE];
+extern FILE* book_file;         // book.bin
+extern FILE* books_file;        // the book-selection file in use
+extern FILE* normal_bs_file;    // books.bin
+extern FILE* computer_bs_file;  // bookc.bin
+
+// Copies an environment variable into a path setting; a value that does not fit is refused.
+void InitializePath(char* path, const char* variable);
+void Initialize();
+int InitializeGetLogID();
+// Opens the next free log/game pair under log_path and holds a lock on it while it is open, so
+// that another running copy never takes the same numbers. Ends the program when the game file
+// cannot be opened.
+void InitializeLogFiles();
+[[noreturn]] void BrenikExit(int status);

@@ -1,0 +1,197 @@
+#include "shell/input.h"
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/gamestate.h"
+#include "engine/print.h"
+#include "shell/init.h"
+
+char cmd_buffer[BUFFER_SIZE];
+FILE* input_stream = stdin;
+char buffer[BUFFER_SIZE];
+char* args[MAX_ARGS];
+int nargs = 0;
+int batch_mode = 0;
+
+namespace {
+
+constexpr int READ_CHUNK = 2048;
+
+char token_space[MAX_ARGS][ARG_SIZE];
+
+// Set while the rest of an over-long line is being thrown away, up to its newline.
+bool skipping_long_line = false;
+
+// Appends the bytes read to the pending input; the tail of an over-long line is dropped.
+void AppendInput(const char* bytes, int count) {
+  if (skipping_long_line) {
+    const char* newline = static_cast<const char*>(std::memchr(bytes, '\n', count));
+    if (!newline) return;
+    skipping_long_line = false;
+    count -= static_cast<int>(newline + 1 - bytes);
+    bytes = newline + 1;
+  }
+  std::size_t used = std::strlen(cmd_buffer);
+  for (int i = 0; i < count; i++) cmd_buffer[used++] = bytes[i] ? bytes[i] : ' ';
+  cmd_buffer[used] = 0;
+}
+
+// A pending line that fills the whole buffer without a newline can never be handed out whole:
+// it is rejected, and so is the rest of it still to come.
+void RejectOverlongLine() {
+  if (std::strlen(cmd_buffer) < static_cast<std::size_t>(BUFFER_SIZE - 1)) return;
+  if (std::strchr(cmd_buffer, '\n')) return;
+  Print(DISPLAY_ALWAYS, "ERROR, input line longer than %d characters ignored\n", BUFFER_SIZE - 2);
+  cmd_buffer[0] = 0;
+  skipping_long_line = true;
+}
+
+// At the end of a stream an unterminated last line still counts as a line of that stream.
+void EndStream() {
+  skipping_long_line = false;
+  if (cmd_buffer[0] && !std::strchr(cmd_buffer, '\n')) std::strcat(cmd_buffer, "\n");
+  if (input_stream != stdin) std::fclose(input_stream);
+  input_stream = stdin;
+}
+
+// Moves the first pending line, without its newline, to `line`.
+void TakeLine(char* line) {
+  char* newline = std::strchr(cmd_buffer, '\n');
+  const std::size_t length = static_cast<std::size_t>(newline - cmd_buffer);
+  std::memcpy(line, cmd_buffer, length);
+  line[length] = 0;
+  if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+  std::memmove(cmd_buffer, newline + 1, std::strlen(newline + 1) + 1);
+}
+
+}  // namespace
+
+void InitializeInput() {
+  for (int i = 0; i < MAX_ARGS; i++) args[i] = token_space[i];
+}
+
+int ReadInput() {
+  RejectOverlongLine();
+  char bytes[READ_CHUNK];
+  const std::size_t room = BUFFER_SIZE - 1 - std::strlen(cmd_buffer);
+  if (room == 0) return 1;  // full of whole lines still to be handed out
+  const std::size_t wanted = room < sizeof bytes ? room : sizeof bytes;
+  ssize_t count;
+  do {
+    count = read(fileno(input_stream), bytes, wanted);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    Print(DISPLAY_ALWAYS, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    BrenikExit(1);
+  }
+  if (count == 0) {
+    EndStream();
+    return 0;
+  }
+  AppendInput(bytes, static_cast<int>(count));
+  return 1;
+}
+
+void ReadClear() {
+  cmd_buffer[0] = 0;
+  skipping_long_line = false;
+}
+
+int Read(int wait, char* line) {
+  line[0] = 0;
+  while (!std::strchr(cmd_buffer, '\n')) {
+    if (!wait) {
+      if (!CheckInput()) return 0;
+      ReadInput();
+      if (!std::strchr(cmd_buffer, '\n')) return 0;
+    } else if (!ReadInput() && !std::strchr(cmd_buffer, '\n')) {
+      return -1;
+    }
+  }
+  TakeLine(line);
+  return 1;
+}
+
+int CheckInput() {
+  if (batch_mode) return 0;
+  if (!xboard && !isatty(fileno(stdin))) return 0;
+  if (std::strchr(cmd_buffer, '\n')) return 1;
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(fileno(stdin), &readable);
+  timeval no_wait = {0, 0};
+  return select(fileno(stdin) + 1, &readable, nullptr, nullptr, &no_wait) > 0;
+}
+
+int ReadParse(char* line, char* tokens[], const char* delimiters) {
+  char work[BUFFER_SIZE];
+  std::strncpy(work, line, BUFFER_SIZE - 1);
+  work[BUFFER_SIZE - 1] = 0;
+  for (int i = 0; i < MAX_ARGS; i++) tokens[i][0] = 0;
+  int count = 0;
+  char* next = work;
+  for (;;) {
+    next += std::strspn(next, delimiters);
+    if (!*next) break;
+    char* token = next;
+    next += std::strcspn(next, delimiters);
+    if (*next) *next++ = 0;
+    if (count == MAX_ARGS) {
+      Print(DISPLAY_ALWAYS, "ERROR, more than %d tokens, the rest of the line is ignored\n",
+            MAX_ARGS);
+      break;
+    }
+    if (std::strlen(token) >= static_cast<std::size_t>(ARG_SIZE))
+      Print(DISPLAY_ALWAYS, "ERROR, ignoring token %s, max allowable len = %d\n", token,
+            ARG_SIZE - 1);
+    else
+      std::strcpy(tokens[count], token);
+    count++;
+  }
+  return count;
+}
+
+std::int64_t atoiKMB(const char* text) {
+  errno = 0;
+  std::int64_t value = std::strtoll(text, nullptr, 10);
+  int shift = 0;
+  if (std::strpbrk(text, "Kk")) shift += 10;
+  if (std::strpbrk(text, "Mm")) shift += 20;
+  if (std::strpbrk(text, "BbGg")) shift += 30;
+  // A size that does not fit saturates instead of wrapping.
+  const std::int64_t limit = INT64_MAX >> shift;
+  if (value > limit) return INT64_MAX;
+  if (value < -limit) return INT64_MIN;
+  return value * (std::int64_t{1} << shift);
+}
+
+int ParseTime(const char* text) {
+  std::int64_t total = 0;
+  std::int64_t field = 0;
+  for (const char* c = text; *c; c++) {
+    if (*c >= '0' && *c <= '9') {
+      field = field * 10 + (*c - '0');
+    } else if (*c == ':') {
+      total = (total + field) * 60;
+      field = 0;
+    } else {
+      Print(DISPLAY_ALWAYS, "illegal character in time, please re-enter\n");
+    }
+    // A time beyond an int is no time anyone means: hold it at the largest.
+    if (total + field > INT_MAX) return INT_MAX;
+  }
+  return static_cast<int>(total + field);
+}
+
+int StrCnt(const char* text, char character) {
+  int count = 0;
+  for (const char* c = text; *c; c++)
+    if (*c == character) count++;
+  return count;
+}

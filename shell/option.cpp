@@ -1,0 +1,221 @@
+#include "shell/option.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/gamestate.h"
+#include "engine/print.h"
+#include "shell/files.h"
+#include "shell/gamecontrol.h"
+#include "shell/history.h"
+#include "shell/input.h"
+#include "shell/perftcmd.h"
+
+namespace {
+
+constexpr const char* DEFAULT_DELIMITERS = " \t;=/";
+constexpr int FEN_LINE_SLASHES = 6;   // a line with more keeps its slashes
+constexpr int FEN_TOKEN_SLASHES = 3;  // a first token with more is a FEN
+
+// In test order: a token reaches the first entry whose name it abbreviates.
+constexpr Command commands[] = {
+    {".", BUSY_ANY, OptionNotAvailable},
+    {"accepted", BUSY_ANY, OptionNotAvailable},
+    {"adaptive", BUSY_ANY, OptionNotAvailable},
+    {"alarm", BUSY_ANY, OptionNotAvailable},
+    {"analyze", BUSY_IDLE, OptionNotAvailable},
+    {"annotate", BUSY_IDLE, OptionNotAvailable},
+    {"annotateh", BUSY_IDLE, OptionNotAvailable},
+    {"annotatet", BUSY_IDLE, OptionNotAvailable},
+    {"autotune", BUSY_IDLE, OptionNotAvailable},
+    {"batch", BUSY_ANY, OptionNotAvailable},
+    {"beep", BUSY_ANY, OptionNotAvailable},
+    {"bench", BUSY_ANY, OptionNotAvailable},
+    {"bk", BUSY_ANY, OptionNotAvailable},
+    {"white", BUSY_IDLE, OptionNotAvailable},
+    {"black", BUSY_IDLE, OptionNotAvailable},
+    {"bogus", BUSY_ANY, OptionNotAvailable},
+    {"book", BUSY_ANY, OptionNotAvailable},
+    {"bookw", BUSY_ANY, OptionNotAvailable},
+    {"clock", BUSY_ANY, OptionNotAvailable},
+    {"computer", BUSY_ANY, OptionNotAvailable},
+    {"display", BUSY_ANY, OptionNotAvailable},
+    {"debug", BUSY_ANY, OptionNotAvailable},
+    {"depth", BUSY_ANY, OptionNotAvailable},
+    {"draw", BUSY_ANY, OptionNotAvailable},
+    {"easy", BUSY_IDLE, OptionNotAvailable},
+    {"echo", BUSY_ANY, OptionNotAvailable},
+    {"title", BUSY_ANY, OptionNotAvailable},
+    {"edit", BUSY_IDLE, OptionNotAvailable},
+    {"egtb", BUSY_ANY, OptionNotAvailable},
+    {"egtbd", BUSY_ANY, OptionNotAvailable},
+    {"end", BUSY_OWN, OptionQuit},
+    {"quit", BUSY_OWN, OptionQuit},
+    {"elo", BUSY_ANY, OptionNotAvailable},
+    {"evtest", BUSY_IDLE, OptionNotAvailable},
+    {"exit", BUSY_ANY, OptionExit},
+    {"flag", BUSY_ANY, OptionNotAvailable},
+    {"flip", BUSY_IDLE, OptionNotAvailable},
+    {"flop", BUSY_IDLE, OptionNotAvailable},
+    {"force", BUSY_STOP, OptionNotAvailable},
+    {"go", BUSY_IDLE, OptionNotAvailable},
+    {"move", BUSY_IDLE, OptionNotAvailable},
+    {"history", BUSY_ANY, OptionNotAvailable},
+    {"hard", BUSY_ANY, OptionNotAvailable},
+    {"hash", BUSY_IDLE, OptionNotAvailable},
+    {"phash", BUSY_IDLE, OptionNotAvailable},
+    {"hashp", BUSY_IDLE, OptionNotAvailable},
+    {"help", BUSY_ANY, OptionNotAvailable},
+    {"hint", BUSY_ANY, OptionNotAvailable},
+    {"input", BUSY_IDLE, OptionNotAvailable},
+    {"info", BUSY_ANY, OptionNotAvailable},
+    {"kibitz", BUSY_ANY, OptionNotAvailable},
+    {"learn", BUSY_ANY, OptionNotAvailable},
+    {"level", BUSY_ANY, OptionNotAvailable},
+    {"linelength", BUSY_ANY, OptionNotAvailable},
+    {"list", BUSY_ANY, OptionNotAvailable},
+    {"lmp", BUSY_ANY, OptionNotAvailable},
+    {"lmr", BUSY_ANY, OptionNotAvailable},
+    {"load", BUSY_IDLE, OptionNotAvailable},
+    {"log", BUSY_ANY, OptionNotAvailable},
+    {"memory", BUSY_ANY, OptionNotAvailable},
+    {"mode", BUSY_ANY, OptionNotAvailable},
+    {"name", BUSY_ANY, OptionNotAvailable},
+    {"new", BUSY_ANY, OptionNotAvailable},
+    {"noise", BUSY_ANY, OptionNotAvailable},
+    {"null", BUSY_ANY, OptionNotAvailable},
+    {"otim", BUSY_ANY, OptionNotAvailable},
+    {"output", BUSY_ANY, OptionNotAvailable},
+    {"personality", BUSY_ANY, OptionNotAvailable},
+    {"logpath", BUSY_ANY, OptionPath},
+    {"bookpath", BUSY_ANY, OptionPath},
+    {"tbpath", BUSY_ANY, OptionPath},
+    {"perf", BUSY_IDLE, OptionNotAvailable},
+    {"perft", BUSY_IDLE, OptionPerftCommand},
+    {"pgn", BUSY_ANY, OptionNotAvailable},
+    {"ping", BUSY_ANY, OptionNotAvailable},
+    {"playother", BUSY_ANY, OptionNotAvailable},
+    {"ponder", BUSY_IDLE, OptionNotAvailable},
+    {"post", BUSY_ANY, OptionNotAvailable},
+    {"nopost", BUSY_ANY, OptionNotAvailable},
+    {"protover", BUSY_ANY, OptionNotAvailable},
+    {"random", BUSY_ANY, OptionNotAvailable},
+    {"rating", BUSY_ANY, OptionNotAvailable},
+    {"remove", BUSY_IDLE, OptionNotAvailable},
+    {"read", BUSY_IDLE, OptionNotAvailable},
+    {"reada", BUSY_IDLE, OptionNotAvailable},
+    {"rejected", BUSY_ANY, OptionNotAvailable},
+    {"reset", BUSY_IDLE_GAME, OptionNotAvailable},
+    {"resign", BUSY_ANY, OptionNotAvailable},
+    {"result", BUSY_ANY, OptionNotAvailable},
+    {"safety", BUSY_ANY, OptionNotAvailable},
+    {"savegame", BUSY_ANY, OptionNotAvailable},
+    {"savepos", BUSY_ANY, OptionNotAvailable},
+    {"scale", BUSY_ANY, OptionNotAvailable},
+    {"score", BUSY_IDLE, OptionNotAvailable},
+    {"screen", BUSY_IDLE, OptionNotAvailable},
+    {"sd", BUSY_ANY, OptionNotAvailable},
+    {"search", BUSY_IDLE, OptionNotAvailable},
+    {"setboard", BUSY_IDLE, OptionSetboard},
+    {nullptr, BUSY_IDLE, OptionFen},
+    {"settc", BUSY_IDLE, OptionNotAvailable},
+    {"show", BUSY_ANY, OptionNotAvailable},
+    {"smpaffinity", BUSY_ANY, OptionNotAvailable},
+    {"smpmin", BUSY_ANY, OptionNotAvailable},
+    {"smpgroup", BUSY_ANY, OptionNotAvailable},
+    {"smpmt", BUSY_OWN, OptionNotAvailable},
+    {"mt", BUSY_OWN, OptionNotAvailable},
+    {"cores", BUSY_OWN, OptionNotAvailable},
+    {"smpnice", BUSY_ANY, OptionNotAvailable},
+    {"smpnuma", BUSY_ANY, OptionNotAvailable},
+    {"smproot", BUSY_ANY, OptionNotAvailable},
+    {"smpgsl", BUSY_ANY, OptionNotAvailable},
+    {"smpgsd", BUSY_ANY, OptionNotAvailable},
+    {"sn", BUSY_ANY, OptionNotAvailable},
+    {"speech", BUSY_ANY, OptionNotAvailable},
+    {"st", BUSY_ANY, OptionNotAvailable},
+    {"swindle", BUSY_ANY, OptionNotAvailable},
+    {"tags", BUSY_ANY, OptionNotAvailable},
+    {"test", BUSY_IDLE, OptionNotAvailable},
+    {"time", BUSY_OWN, OptionNotAvailable},
+    {"timebook", BUSY_ANY, OptionNotAvailable},
+    {"trace", BUSY_ANY, OptionNotAvailable},
+    {"undo", BUSY_IDLE, OptionNotAvailable},
+    {"usage", BUSY_ANY, OptionNotAvailable},
+    {"variant", BUSY_IDLE, OptionNotAvailable},
+    {"whisper", BUSY_ANY, OptionNotAvailable},
+    {"wild", BUSY_ANY, OptionNotAvailable},
+    {"xboard", BUSY_ANY, OptionNotAvailable},
+    {"winboard", BUSY_ANY, OptionNotAvailable},
+    {"?", BUSY_ANY, OptionNotAvailable},
+};
+
+// The command being run, for the answer of those not offered yet.
+const Command* running = nullptr;
+
+bool EntryMatches(const Command& entry, const char* first, const char* second) {
+  if (!entry.name) return StrCnt(first, '/') > FEN_TOKEN_SLASHES;
+  if (!std::strcmp(entry.name, "scale")) return !std::strcmp(first, "scale");
+  if (!std::strcmp(entry.name, "book") && !std::strcmp(second, "create")) return true;
+  return OptionMatch(entry.name, first);
+}
+
+// "!" lines run through the system shell, except under a GUI.
+void ShellEscape() {
+  if (xboard) return;
+  std::fflush(stdout);
+  const int status = std::system(buffer + 1);
+  if (status == -1)
+    std::fprintf(stderr, "Option() system() error: %s\n", std::strerror(errno));
+  else if (status != 0)
+    std::fprintf(stderr, "Option() system() error: exit status %d\n",
+                 WIFEXITED(status) ? WEXITSTATUS(status) : status);
+}
+
+// What a command answers instead of running while the engine is busy; 0 when it may run.
+int BusyAnswer(BusyRule rule) {
+  if (!pondering && !thinking) return 0;
+  if (rule == BUSY_IDLE || (rule == BUSY_IDLE_GAME && history_file)) return OPTION_BUSY;
+  if (rule == BUSY_STOP) return OPTION_STOP_SEARCH;
+  return 0;
+}
+
+}  // namespace
+
+bool OptionMatch(const char* name, const char* token) {
+  const std::size_t length = std::strlen(token);
+  return length > 0 && length <= std::strlen(name) && !std::strncmp(name, token, length);
+}
+
+std::span<const Command> CommandTable() { return commands; }
+
+const Command* OptionFind(const char* first, const char* second) {
+  for (const Command& entry : commands)
+    if (EntryMatches(entry, first, second)) return &entry;
+  return nullptr;
+}
+
+int Option(SearchBlock* tree) {
+  const bool fen_line = std::strlen(buffer) >= 2 && StrCnt(buffer, '/') > FEN_LINE_SLASHES;
+  nargs = ReadParse(buffer, args, fen_line ? FEN_DELIMITERS : DEFAULT_DELIMITERS);
+  if (nargs == 0 || args[0][0] == '#') return OPTION_DONE;
+  if (buffer[0] == '!') {
+    ShellEscape();
+    return OPTION_DONE;
+  }
+  const Command* command = OptionFind(args[0], nargs > 1 ? args[1] : "");
+  if (!command) return OPTION_NOT_COMMAND;
+  if (const int busy = BusyAnswer(command->busy)) return busy;
+  running = command;
+  return command->handler(tree);
+}
+
+int OptionNotAvailable(SearchBlock*) {
+  const char* name = !running ? "this" : running->name ? running->name : "FEN";
+  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n", name);
+  return OPTION_DONE;
+}

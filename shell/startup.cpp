@@ -1,0 +1,139 @@
+#include "shell/startup.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/gamestate.h"
+#include "engine/print.h"
+#include "engine/searchblock.h"
+#include "shell/init.h"
+#include "shell/input.h"
+#include "shell/option.h"
+
+namespace {
+
+constexpr const char* RC_FILE = ".brenikrc";
+constexpr const char* DEFAULT_PERSONALITY = "brenik.cpf";
+
+bool Contains(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
+
+// Arguments are command lines; one that could never be a token is refused whole.
+bool ArgumentFits(const char* argument) {
+  if (std::strlen(argument) < static_cast<std::size_t>(ARG_SIZE)) return true;
+  Print(DISPLAY_PROTOCOL, "ERROR ignoring token %s, %d character max\n", argument, ARG_SIZE - 1);
+  return false;
+}
+
+void RunArgument(SearchBlock* tree, const char* argument) {
+  std::strcpy(buffer, argument);
+  if (!Option(tree))
+    Print(DISPLAY_ERROR, "ERROR \"%s\" is unknown command-line option\n", argument);
+}
+
+// Pass 1: the arguments that set directories or the log run before anything is opened.
+void ArgumentPass1(SearchBlock* tree, int argc, char* argv[]) {
+  for (int i = 1; i < argc; i++) {
+    const char* argument = argv[i];
+    if (!Contains(argument, "path") && !Contains(argument, "log") && !Contains(argument, "affinity"))
+      continue;
+    if (ArgumentFits(argument)) RunArgument(tree, argument);
+    display = tree->position;
+  }
+}
+
+void ArgumentPass2(SearchBlock* tree, int argc, char* argv[]) {
+  for (int i = 1; i < argc; i++) {
+    const char* argument = argv[i];
+    if (!std::strcmp(argument, "c") || Contains(argument, "path") || !ArgumentFits(argument))
+      continue;
+    Print(DISPLAY_INFO, "(info) command line option \"%s\"\n", argument);
+    RunArgument(tree, argument);
+  }
+}
+
+// The start-up file of the current directory, else the one in the home directory.
+FILE* OpenStartupFile() {
+  if (FILE* file = std::fopen(RC_FILE, "r")) return file;
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const passwd* user = getpwuid(getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (!home) return nullptr;
+  char name[FILENAME_SIZE];
+  if (std::snprintf(name, sizeof name, "%s/%s", home, RC_FILE) >= static_cast<int>(sizeof name))
+    return nullptr;
+  return std::fopen(name, "r");
+}
+
+// Runs the start-up file's lines that hold "path" (pass 1) or all others (pass 2). The pass
+// ends with the file or as soon as a command ("exit") returns input to standard input.
+void StartupFilePass(SearchBlock* tree, bool path_lines) {
+  FILE* file = OpenStartupFile();
+  if (!file) return;
+  input_stream = file;
+  while (Read(1, buffer) > 0) {
+    if (Contains(buffer, "path") == path_lines) {
+      char line[BUFFER_SIZE];
+      std::strcpy(line, buffer);
+      if (!Option(tree)) Print(DISPLAY_ERROR, "ERROR \"%s\" is unknown rc-file option\n", line);
+    }
+    if (input_stream == stdin) break;
+  }
+}
+
+void Banner() {
+  Print(DISPLAY_INFO, "\nBrenik v%s\n\n", version);
+  if (hardware_processors > 0)
+    Print(DISPLAY_INFO, "machine has %d processors\n\n", hardware_processors);
+}
+
+void LoadDefaultPersonality(SearchBlock* tree) {
+  FILE* file = std::fopen(DEFAULT_PERSONALITY, "r");
+  if (!file) return;
+  std::fclose(file);
+  Print(DISPLAY_PROTOCOL, "using default personality file \"%s\"\n", DEFAULT_PERSONALITY);
+  std::snprintf(buffer, sizeof buffer, "personality load %s", DEFAULT_PERSONALITY);
+  Option(tree);
+}
+
+}  // namespace
+
+void StartUp(int argc, char* argv[]) {
+  // The GUI hears first that it must wait for the feature list.
+  if (std::getenv("BRENIK_XBOARD") || (argc > 1 && !std::strcmp(argv[1], "xboard"))) {
+    Print(DISPLAY_PROTOCOL, "feature done=0\n");
+    xboard_done = 0;
+  }
+  hardware_processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  InitializePath(book_path, "BRENIK_BOOK_PATH");
+  InitializePath(log_path, "BRENIK_LOG_PATH");
+  InitializePath(tb_path, "BRENIK_TB_PATH");
+  InitializePath(rc_path, "BRENIK_RC_PATH");
+  block[0] = AllocateSearchBlock();
+  if (!block[0]) {
+    Print(DISPLAY_ALWAYS, "ERROR, not enough memory for the search block, exiting\n");
+    BrenikExit(1);
+  }
+  SearchBlock* tree = block[0];
+  tree->ply = 1;
+  input_stream = stdin;
+  InitializeInput();
+  ArgumentPass1(tree, argc, argv);
+  StartupFilePass(tree, true);
+  Initialize();
+  ArgumentPass2(tree, argc, argv);
+  display = tree->position;
+  initialized = 1;
+  move_actually_played = 0;
+  StartupFilePass(tree, false);
+  if (input_stream != stdin) std::fclose(input_stream);
+  input_stream = stdin;
+  if (xboard) std::signal(SIGINT, SIG_IGN);
+  Banner();
+  LoadDefaultPersonality(tree);
+}
