@@ -91,6 +91,7 @@ void PrepareSearch(int wtm) {
   kibitz_depth = 0;
   root_wtm = wtm;
   std::memset(&tree->stats, 0, sizeof tree->stats);
+  tree->move_list_end[1] = tree->move_buffer;  // the root list lives in root_moves
   parallel_splits = parallel_splits_wasted = parallel_aborts = parallel_joins = 0;
   ResetThreadRecords();
   burp = PROGRESS_START;

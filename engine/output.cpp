@@ -14,7 +14,7 @@
 #include "engine/print.h"
 #include "engine/reductions.h"
 #include "engine/rootmoves.h"
-#include "engine/search.h"
+#include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"

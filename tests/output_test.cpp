@@ -34,6 +34,9 @@ std::string Padded(std::string text) {
 
 class SearchOutput : public testing::Test {
  protected:
+  // The display classes are the program's own setting: the other tests expect it back.
+  const int saved_display_options = display_options;
+  ~SearchOutput() override { display_options = saved_display_options; }
   void SetUp() override {
     tree = RootBlock();
     display_options = DISPLAY_PV | DISPLAY_FAIL | DISPLAY_STATS;

@@ -25,6 +25,9 @@ void SetRoot(SearchBlock* tree, const std::string& fen) {
 
 class RootList : public testing::Test {
  protected:
+  // The display classes are the program's own setting: the other tests expect it back.
+  const int saved_display_options = display_options;
+  ~RootList() override { display_options = saved_display_options; }
   void SetUp() override {
     tree = RootBlock();
     display_options = 0;
@@ -100,8 +103,9 @@ TEST_F(RootList, NoLegalMoveStalemateIsNotMate) {
   const std::string shown = testing::internal::GetCapturedStdout();
   EXPECT_EQ(shown.find("Mated"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Stalemate"), std::string::npos) << shown;
-  SetRoot(tree, "6Qk/8/6K1/8/8/8/8/8 b - - 0 1");
+  SetRoot(tree, "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
   RootMoveList(0);
+  EXPECT_EQ(n_root_moves, 0);
   testing::internal::CaptureStdout();
   EXPECT_EQ(AnswerNoLegalMove(0), 1 - MATE);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Mated   (no moves)"), std::string::npos);

@@ -1,6 +1,8 @@
 // Start-up as the user meets it: the texts, the argument and start-up file passes, the log
 // and game file numbering, and how the program ends.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -135,7 +137,11 @@ TEST_P(LogNumbering, ShortPreviousLogIsReused) {
   const std::string id = GetParam().expected;
   EXPECT_TRUE(folder.Exists("game." + id));
   EXPECT_EQ(folder.Read("log.001"), std::string(5000, 'a'));
-  EXPECT_EQ(folder.Read("log." + id), "White(1): perft 1\n");
+  // With the default clocks the log receives every line, the banner included.
+  const std::string log = folder.Read("log." + id);
+  EXPECT_EQ(log.rfind("\nBrenik v25.6\n", 0), 0u) << log;
+  const std::string last = "White(1): perft 1\n";
+  EXPECT_EQ(log.substr(log.size() - std::min(log.size(), last.size())), last) << log;
   EXPECT_EQ(folder.Exists("log.003"), id == "003");
 }
 

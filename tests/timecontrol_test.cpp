@@ -20,6 +20,9 @@ uint32 FakeClock() { return fake_now; }
 // The default control (60 moves in 30 minutes) at move 1, White to move, nothing fixed.
 class TimeControl : public testing::Test {
  protected:
+  // The display classes are the program's own setting: the other tests expect it back.
+  const int saved_display_options = display_options;
+  ~TimeControl() override { display_options = saved_display_options; }
   void SetUp() override {
     if (!block[0]) block[0] = static_cast<SearchBlock*>(std::calloc(1, sizeof(SearchBlock)));
     tc_moves = 60;
