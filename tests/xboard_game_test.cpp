@@ -52,8 +52,8 @@ TEST_F(XboardGame, AnswersEachMoveWithItsMoveInSan) {
     EXPECT_FALSE(std::regex_match(move, std::regex("[a-h][1-8][a-h][1-8].*")))
         << "not in SAN: " << move;
   }
-  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
   EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
 }
 
 TEST_F(XboardGame, StatusLineAndMoveNowDuringTheSearch) {
