@@ -56,6 +56,22 @@ TEST_F(XboardGame, AnswersEachMoveWithItsMoveInSan) {
   EXPECT_EQ(folder.Read("game.001"), board.GameFile());
 }
 
+TEST_F(XboardGame, InputDuringTheSearchIsAnsweredOrRefused) {
+  Start("easy\nst 60\n");
+  engine->Send("e2e4\n");
+  usleep(300000);
+  engine->Send("\nsetboard 8/8/4k3/8/8/8/4K3/8 w - -\nbogus-word\nping 7\n");
+  EXPECT_TRUE(Says("unrecognized/illegal command: bogus-word\n", 10000));
+  engine->Send("?\n");
+  EXPECT_FALSE(NextMove(10000).empty());
+  // A ping during the engine's own search is answered after its move.
+  EXPECT_TRUE(Says("pong 7\n", 10000));
+  EXPECT_EQ(engine->Wait(), 0);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "ok.\n"), 1) << log;
+  EXPECT_EQ(Count(log, "command not legal now.\n"), 1) << log;
+}
+
 TEST_F(XboardGame, StatusLineAndMoveNowDuringTheSearch) {
   Start("easy\nst 60\n");
   engine->Send("e2e4\n");
@@ -103,7 +119,9 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   const std::string move = NextMove(10000);
   EXPECT_TRUE(board.Play(move)) << move;
   EXPECT_EQ(engine->Wait(), 0);
-  EXPECT_EQ(Count(Log(), "predicted move made.\n"), 1);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "predicted move made.\n"), 1) << log;
+  EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
 }
 
 TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
