@@ -131,8 +131,7 @@ int Ponder(int wtm) {
   move_number = saved_move_number;
   last_opponent_move = saved_opponent_move;
   UnmakeMove(tree, 0, wtm, ponder_move);
-  if (input_status == INPUT_PREDICTED || input_status == INPUT_PREDICTED_WAITING)
-    return PONDER_HIT;
+  if (input_status == INPUT_PREDICTED || input_status == INPUT_PREDICTED_WAITING) return PONDER_HIT;
   if (input_status == INPUT_WAITING) return PONDER_INPUT;
   return PONDER_FINISHED;
 }
