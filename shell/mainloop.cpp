@@ -186,7 +186,11 @@ void CheckPrediction(int move) {
   brenik_is_white = game_wtm;
   const bool as_predicted = move && MoveBits(ponder_move ^ move) == 0;
   if (as_predicted && !book_move && presult != PONDER_HIT) predicted++;
-  if (presult == PONDER_FINISHED) presult = as_predicted ? PONDER_HIT : PONDER_NONE;
+  if (presult == PONDER_FINISHED) {
+    presult = as_predicted ? PONDER_HIT : PONDER_NONE;
+    // The reply is ready at once: the finished ponder search ran on the opponent's time.
+    if (presult == PONDER_HIT) program_start_time = program_end_time = ReadClock();
+  }
   ponder_move = 0;
   thinking = 1;
 }

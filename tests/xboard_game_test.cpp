@@ -122,6 +122,12 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   const std::string log = Log();
   EXPECT_EQ(Count(log, "predicted move made.\n"), 1) << log;
   EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
+  // The ponder search resumes the engine's line, shifted by two plies, at a later iteration.
+  std::smatch resumed;
+  ASSERT_TRUE(std::regex_search(
+      log, resumed, std::regex(R"(\[pondering\]\n(?:.*\n)*?.*variation \((\d+)\))")))
+      << log;
+  EXPECT_GE(std::stoi(resumed[1].str()), 3) << log;
 }
 
 TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
