@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -123,11 +124,9 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   EXPECT_EQ(Count(log, "predicted move made.\n"), 1) << log;
   EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
   // The ponder search resumes the engine's line, shifted by two plies, at a later iteration.
-  std::smatch resumed;
-  ASSERT_TRUE(std::regex_search(
-      log, resumed, std::regex(R"(\[pondering\]\n(?:.*\n)*?.*variation \((\d+)\))")))
-      << log;
-  EXPECT_GE(std::stoi(resumed[1].str()), 3) << log;
+  const std::size_t header = log.find("variation (", log.find(" [pondering]\n"));
+  ASSERT_NE(header, std::string::npos) << log;
+  EXPECT_GE(std::atoi(log.c_str() + header + 11), 3) << log;
 }
 
 TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
