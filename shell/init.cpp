@@ -170,8 +170,8 @@ void Initialize() {
   CheckBookVersion();
   InitializeLogFiles();
   InitializeSplitBlocks();
-  // The hash tables, thread 0's split-block mask, the king-safety and the pruning tables are
-  // set up here, after the split blocks, by the modules that own them.
+  // The parallel search's thread records, the hash tables, thread 0's split-block mask and
+  // the king-safety and pruning tables are set up here by the modules that own them.
 }
 
 int InitializeGetLogID() {

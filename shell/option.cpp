@@ -170,6 +170,7 @@ bool EntryMatches(const Command& entry, const char* first, const char* second) {
 // "!" lines run through the system shell, except under a GUI.
 void ShellEscape() {
   if (xboard) return;
+  std::fflush(stdout);
   const int status = std::system(buffer + 1);
   if (status == -1)
     std::fprintf(stderr, "Option() system() error: %s\n", std::strerror(errno));
@@ -178,11 +179,12 @@ void ShellEscape() {
                  WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
+// What a command answers instead of running while the engine is busy; 0 when it may run.
 int BusyAnswer(BusyRule rule) {
-  if (!pondering && !thinking) return OPTION_DONE;
+  if (!pondering && !thinking) return 0;
   if (rule == BUSY_IDLE || (rule == BUSY_IDLE_GAME && history_file)) return OPTION_BUSY;
   if (rule == BUSY_STOP) return OPTION_STOP_SEARCH;
-  return OPTION_DONE;
+  return 0;
 }
 
 }  // namespace
@@ -191,6 +193,8 @@ bool OptionMatch(const char* name, const char* token) {
   const std::size_t length = std::strlen(token);
   return length > 0 && length <= std::strlen(name) && !std::strncmp(name, token, length);
 }
+
+std::span<const Command> CommandTable() { return commands; }
 
 const Command* OptionFind(const char* first, const char* second) {
   for (const Command& entry : commands)
@@ -208,14 +212,13 @@ int Option(SearchBlock* tree) {
   }
   const Command* command = OptionFind(args[0], nargs > 1 ? args[1] : "");
   if (!command) return OPTION_NOT_COMMAND;
-  const int busy = BusyAnswer(command->busy);
-  if (busy != OPTION_DONE) return busy;
+  if (const int busy = BusyAnswer(command->busy)) return busy;
   running = command;
   return command->handler(tree);
 }
 
 int OptionNotAvailable(SearchBlock*) {
-  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n",
-        running->name ? running->name : "FEN");
+  const char* name = !running ? "this" : running->name ? running->name : "FEN";
+  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n", name);
   return OPTION_DONE;
 }
