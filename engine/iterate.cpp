@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/attacks.h"
+#include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
@@ -32,8 +33,6 @@ int faillo_delta = 16;
 int nodes_between_time_checks = 1000000;
 int next_time_check = 1000000;
 uint64 nodes_per_second = 1000000;
-uint64 noise_level = 100;
-int noise_block = 0;
 int kibitz_depth = 0;
 int search_depth = 0;
 uint64 search_nodes = 0;
@@ -92,6 +91,7 @@ void PrepareSearch(int wtm) {
   kibitz_depth = 0;
   root_wtm = wtm;
   std::memset(&tree->stats, 0, sizeof tree->stats);
+  tree->move_list_end[1] = tree->move_buffer;  // the root list lives in root_moves
   parallel_splits = parallel_splits_wasted = parallel_aborts = parallel_joins = 0;
   ResetThreadRecords();
   burp = PROGRESS_START;

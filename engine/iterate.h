@@ -26,8 +26,6 @@ extern int faillo_delta;
 extern int nodes_between_time_checks;
 extern int next_time_check;             // countdown to the next clock check on thread 0
 extern uint64 nodes_per_second;
-extern uint64 noise_level;              // lines show only once the search has run this long (cs)
-extern int noise_block;                 // a line was held back by noise_level
 extern int kibitz_depth;                // the iteration of the last line shown
 extern int search_depth;                // fixed iteration limit, 0 none
 extern uint64 search_nodes;             // node limit, 0 none

@@ -13,13 +13,15 @@
 #include "engine/notation.h"
 #include "engine/print.h"
 #include "engine/rootmoves.h"
-#include "engine/search.h"
+#include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
 #include "shell/interrupt.h"
 
 char kibitz_text[KIBITZ_TEXT_SIZE];
+uint64 noise_level = 100;
+int noise_block = 0;
 int line_length = 80;
 int kibitz = 0;
 int post = 0;

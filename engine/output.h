@@ -8,6 +8,8 @@ struct SearchBlock;
 
 constexpr int KIBITZ_TEXT_SIZE = 4096;
 extern char kibitz_text[KIBITZ_TEXT_SIZE];  // the last line or fail text
+extern uint64 noise_level;  // lines show only once the search has run this long (cs)
+extern int noise_block;     // a line was held back by noise_level
 extern int line_length;     // principal variations wrap at this width
 extern int kibitz;          // ICS level 0-5 in the low bits, KIBITZ_WHISPER to whisper
 extern int post;            // xboard thinking output
