@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "engine/iterate.h"
+#include "engine/makemove.h"
 #include "engine/position.h"
+#include "engine/search.h"
 #include "engine/searchblock.h"
 
 namespace {
@@ -13,6 +15,9 @@ constexpr int kDecisiveValue = 29999;  // beyond this the game is not drawish
 constexpr int kBareMinor = 4;          // non-pawn material, in pawn units, too light to win
 constexpr int kRook = 5;
 constexpr int kTwoMinors = 6;
+
+// The game keys kept behind the root and the deepest search path fit the key array.
+static_assert(GAME_KEYS_KEPT + MAX_SEARCH_PLY < REPETITION_KEYS);
 
 }  // namespace
 

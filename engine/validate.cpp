@@ -84,7 +84,8 @@ int ValidMove(SearchBlock* tree, int ply, int wtm, int move) {
   } else if (piece == king && (to - from == 2 || from - to == 2)) {
     return ValidCastling(tree, ply, wtm, to);
   }
-  // 3. The destination holds what the move says it captures, never a king.
+  // 3. The destination holds what the move says it captures, never a king nor an own man.
+  if (pos.color_bitboards[wtm][0] & set_mask[to]) return 0;
   const int captured = Captured(move);
   return captured == EnemyType(pos, wtm, to) && captured != king;
 }

@@ -42,14 +42,13 @@ unsigned TablebaseProbeRoot(SearchBlock* tree, int ply, int wtm) {
 }
 
 int TablebaseValue(SearchBlock* tree, unsigned wdl, int wtm) {
-  if (wdl == TB_RESULT_LOSS) return -TBWIN;
-  if (wdl == TB_RESULT_WIN) return TBWIN;
+  if (wdl == TB_WDL_LOSS) return -TBWIN;
+  if (wdl == TB_WDL_WIN) return TBWIN;
   const int material = wtm ? tree->position.material : -tree->position.material;
-  return kCursedValues[wdl - TB_RESULT_BLESSED_LOSS] + (material > 0) - (material < 0);
+  return kCursedValues[wdl - TB_WDL_BLESSED_LOSS] + (material > 0) - (material < 0);
 }
 
-int TablebaseMove(SearchBlock* tree, int ply, unsigned result) {
-  (void)ply;
+int TablebaseMove(SearchBlock* tree, unsigned result) {
   const int from = int(TB_GET_FROM(result)), to = int(TB_GET_TO(result));
   const int8* board = tree->position.board;
   const int mover = board[from] < 0 ? -board[from] : board[from];

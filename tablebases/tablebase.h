@@ -7,11 +7,11 @@
 struct SearchBlock;
 
 // Probe results (win/draw/loss from the side to move's view).
-constexpr unsigned TB_RESULT_LOSS = 0;
-constexpr unsigned TB_RESULT_BLESSED_LOSS = 1;  // lost, but the fifty-move rule saves it
-constexpr unsigned TB_RESULT_DRAW = 2;
-constexpr unsigned TB_RESULT_CURSED_WIN = 3;    // won, but the fifty-move rule spoils it
-constexpr unsigned TB_RESULT_WIN = 4;
+constexpr unsigned TB_WDL_LOSS = 0;
+constexpr unsigned TB_WDL_BLESSED_LOSS = 1;  // lost, but the fifty-move rule saves it
+constexpr unsigned TB_WDL_DRAW = 2;
+constexpr unsigned TB_WDL_CURSED_WIN = 3;    // won, but the fifty-move rule spoils it
+constexpr unsigned TB_WDL_WIN = 4;
 constexpr unsigned TB_NO_ANSWER = 0xFFFFFFFFu;
 
 // Sets the prober up on a path list (directories separated as the platform does) and returns
@@ -22,8 +22,8 @@ int TablebaseInit(const char* path);
 // reversible count of 0 (the prober's condition); TB_NO_ANSWER when it has none.
 unsigned TablebaseProbeWDL(SearchBlock* tree, int ply, int wtm);
 // The root answer for ply's position: TB_NO_ANSWER, or the win/draw/loss in bits 0-3 with
-// the move to play (see TablebaseMove); with no legal move, TB_RESULT_WIN for checkmated
-// and TB_RESULT_DRAW for stalemate.
+// the move to play (see TablebaseMove); with no legal move, TB_WDL_WIN for checkmated
+// and TB_WDL_DRAW for stalemate.
 unsigned TablebaseProbeRoot(SearchBlock* tree, int ply, int wtm);
 
 inline unsigned TablebaseWDL(unsigned result) { return result & 0xF; }
@@ -31,5 +31,5 @@ inline unsigned TablebaseWDL(unsigned result) { return result & 0xF; }
 // values for the results the fifty-move rule turns into draws, nudged toward the side that
 // is ahead in material.
 int TablebaseValue(SearchBlock* tree, unsigned wdl, int wtm);
-// The move of a root answer, read against ply's board.
-int TablebaseMove(SearchBlock* tree, int ply, unsigned result);
+// The move of a root answer, read against the current board.
+int TablebaseMove(SearchBlock* tree, unsigned result);

@@ -67,6 +67,7 @@ SearchBlock* HarnessSetUp(const std::string& fen) {
     InitializeLMP();
   });
   SetFen(tree, fen);
+  tree->ply_status[1] = tree->ply_status[0];
   return tree;
 }
 

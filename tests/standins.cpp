@@ -2,11 +2,9 @@
 // deepening, search output, time control, threads, notation, evaluation). Each definition
 // goes as soon as the real one reaches this branch.
 #include <atomic>
-#include <cstdio>
 
 #include "engine/format.h"
 #include "engine/iterate.h"
-#include "engine/notation.h"
 #include "engine/output.h"
 #include "engine/pawnhash.h"
 #include "engine/position.h"
@@ -14,11 +12,9 @@
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
-#include "tests/support.h"
 
 int iteration = 0;
 int draw_score[2] = {0, 0};
-std::atomic<int> abort_search{0};
 int failhi_delta = 16;
 int faillo_delta = 16;
 int nodes_between_time_checks = 1000000;
@@ -53,11 +49,6 @@ void ThreadStop(SearchBlock* tree) { tree->stop = 1; }
 
 const char* Display2Times(uint32) { return ""; }
 const char* DisplayKMB(uint64, int) { return ""; }
-const char* OutputMove(SearchBlock*, int, int, int move) {
-  static char text[8];
-  std::snprintf(text, sizeof text, "%s", MoveText(move).c_str());
-  return text;
-}
 
 void ClearPawnHash() {}
 
