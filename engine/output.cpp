@@ -12,6 +12,7 @@
 #include "engine/makemove.h"
 #include "engine/notation.h"
 #include "engine/print.h"
+#include "engine/reductions.h"
 #include "engine/rootmoves.h"
 #include "engine/reductions.h"
 #include "engine/searchblock.h"

@@ -93,11 +93,12 @@ void Consider(SplitChoice& choice, SearchBlock* candidate, int tid) {
   choice.score = score;
 }
 
-// Scans the blocks in use of the other threads, in the order of block[].
+// Scans the blocks in use of the other threads, in the order of block[]. Only running threads
+// own blocks in use; they are numbered without gaps (smp_max_threads may change meanwhile).
 SearchBlock* BestSplitPoint(int tid) {
   SplitChoice choice;
   if (tid) Consider(choice, block[0], tid);
-  const int threads = std::min(std::max(smp_max_threads, 1), CPUS);
+  const int threads = std::min(smp_threads + 1, CPUS);
   for (int t = 0; t < threads; t++) {
     if (t == tid) continue;
     for (uint64 used = ~thread[t].free_blocks; used; used &= used - 1)

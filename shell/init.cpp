@@ -13,6 +13,7 @@
 #include "engine/bitboard.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "engine/smp.h"
 #include "shell/history.h"
 
 int hardware_processors = 0;
@@ -161,6 +162,7 @@ void Initialize() {
   for (int i = 1; i < MAX_BLOCKS; i++) block[i] = nullptr;
   InitializeMasks();
   InitializeMagic();
+  InitializeSMP();
   InitializeAttackBoards();
   InitializePawnMasks();
   InitializeChessBoard(tree);
@@ -193,6 +195,6 @@ void InitializeLogFiles() {
 }
 
 void BrenikExit(int status) {
-  // Telling the helper threads to terminate, and waiting for them, belongs here.
+  EndHelperThreads(1);
   std::exit(status);
 }

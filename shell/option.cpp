@@ -9,6 +9,8 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "shell/autotune.h"
+#include "shell/bench.h"
 #include "shell/clock.h"
 #include "shell/files.h"
 #include "shell/gamecommands.h"
@@ -17,6 +19,7 @@
 #include "shell/input.h"
 #include "shell/perftcmd.h"
 #include "shell/protocol.h"
+#include "shell/threadsettings.h"
 
 namespace {
 
@@ -34,10 +37,10 @@ constexpr Command commands[] = {
     {"annotate", BUSY_IDLE, OptionNotAvailable},
     {"annotateh", BUSY_IDLE, OptionNotAvailable},
     {"annotatet", BUSY_IDLE, OptionNotAvailable},
-    {"autotune", BUSY_IDLE, OptionNotAvailable},
+    {"autotune", BUSY_IDLE, OptionAutotune},
     {"batch", BUSY_ANY, OptionBatch},
     {"beep", BUSY_ANY, OptionXboardNoop},
-    {"bench", BUSY_ANY, OptionNotAvailable},
+    {"bench", BUSY_IDLE, OptionBench},
     {"bk", BUSY_ANY, OptionBookHint},
     {"white", BUSY_IDLE, OptionWhite},
     {"black", BUSY_IDLE, OptionBlack},
@@ -127,17 +130,17 @@ constexpr Command commands[] = {
     {nullptr, BUSY_IDLE, OptionFen},
     {"settc", BUSY_IDLE, OptionSettc},
     {"show", BUSY_ANY, OptionNotAvailable},
-    {"smpaffinity", BUSY_ANY, OptionNotAvailable},
-    {"smpmin", BUSY_ANY, OptionNotAvailable},
-    {"smpgroup", BUSY_ANY, OptionNotAvailable},
-    {"smpmt", BUSY_OWN, OptionNotAvailable},
-    {"mt", BUSY_OWN, OptionNotAvailable},
-    {"cores", BUSY_OWN, OptionNotAvailable},
-    {"smpnice", BUSY_ANY, OptionNotAvailable},
-    {"smpnuma", BUSY_ANY, OptionNotAvailable},
-    {"smproot", BUSY_ANY, OptionNotAvailable},
-    {"smpgsl", BUSY_ANY, OptionNotAvailable},
-    {"smpgsd", BUSY_ANY, OptionNotAvailable},
+    {"smpaffinity", BUSY_ANY, OptionSmpAffinity},
+    {"smpmin", BUSY_ANY, OptionSmpMin},
+    {"smpgroup", BUSY_ANY, OptionSmpGroup},
+    {"smpmt", BUSY_OWN, OptionSmpMt},
+    {"mt", BUSY_OWN, OptionSmpMt},
+    {"cores", BUSY_OWN, OptionSmpMt},
+    {"smpnice", BUSY_ANY, OptionSmpNice},
+    {"smpnuma", BUSY_ANY, OptionSmpNuma},
+    {"smproot", BUSY_ANY, OptionSmpRoot},
+    {"smpgsl", BUSY_ANY, OptionSmpGsl},
+    {"smpgsd", BUSY_ANY, OptionSmpGsd},
     {"sn", BUSY_ANY, OptionSearchNodes},
     {"speech", BUSY_ANY, OptionSpeech},
     {"st", BUSY_ANY, OptionSearchTime},
