@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,7 +206,7 @@ int OptionLevel(SearchBlock*) {
     return 1;
   tc_moves = static_cast<int>(moves);
   tc_time = static_cast<int>(seconds * CS_PER_SECOND);
-  tc_increment = static_cast<int>(increment * CS_PER_SECOND);
+  tc_increment = static_cast<int>(std::lround(increment * CS_PER_SECOND));
   tc_secondary_time = tc_time;
   if (moves == 0) {
     tc_sudden_death = 1;

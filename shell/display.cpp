@@ -19,7 +19,6 @@
 #include "shell/input.h"
 #include "shell/option.h"
 
-
 void DisplayChessBoard(FILE* stream, Position pos) {
   static const char* const cells[13] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "   ",
                                         "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};

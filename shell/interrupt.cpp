@@ -86,8 +86,7 @@ bool OpponentMoveWhilePondering(SearchBlock* tree) {
     StopForLine(ABORT_DISCARD);
     return false;
   }
-  if (!std::strcmp(args[0], "go") || !std::strcmp(args[0], "move") ||
-      !std::strcmp(args[0], "SP")) {
+  if (!std::strcmp(args[0], "go") || !std::strcmp(args[0], "move") || !std::strcmp(args[0], "SP")) {
     abort_search = ABORT_DISCARD;
     return false;
   }

@@ -13,8 +13,8 @@
 #include "engine/output.h"
 #include "engine/position.h"
 #include "engine/print.h"
-#include "engine/rootmoves.h"
 #include "engine/repetition.h"
+#include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
@@ -45,17 +45,15 @@ namespace {
 
 constexpr const char* MOVE_DELIMITERS = " \t;";
 constexpr const char* SPEECH_ERROR = "main() system() error: ";
-constexpr int MATES_IN_ONE = MATE - 2;         // the engine's move mates
-constexpr int DRAW_ACCEPT_VALUE = -300;        // accept an offer at or below this before move 40
-constexpr int DRAW_ACCEPT_MOVE = 40;           // from here the draw score is the threshold
+constexpr int MATES_IN_ONE = MATE - 2;           // the engine's move mates
+constexpr int DRAW_ACCEPT_VALUE = -300;          // accept an offer at or below this before move 40
+constexpr int DRAW_ACCEPT_MOVE = 40;             // from here the draw score is the threshold
 constexpr int DRAW_ACCEPT_OPPONENT_TIME = 1000;  // cs the opponent needs without an increment
-constexpr int BOARD_LOG_TIME = 300;            // cs of target above which the board is logged
+constexpr int BOARD_LOG_TIME = 300;              // cs of target above which the board is logged
 
 const char* SideName(int wtm) { return wtm ? "White" : "Black"; }
 
-void SetResult(const char* result) {
-  std::snprintf(pgn_result, sizeof(pgn_result), "%s", result);
-}
+void SetResult(const char* result) { std::snprintf(pgn_result, sizeof(pgn_result), "%s", result); }
 
 void AnnounceResult(const char* line, const char* result) {
   Print(DISPLAY_PROTOCOL, "%s", line);
@@ -104,8 +102,7 @@ bool ClaimDraws(SearchBlock* tree, bool mine) {
     Print(DISPLAY_MOVEINFO, "I claim a draw by 3-fold repetition%s.\n", when);
     if (xboard) Print(DISPLAY_PROTOCOL, "1/2-1/2 {Drawn by 3-fold repetition}\n");
     claimed = true;
-  } else if (repeat == 2 &&
-             (mine ? last_search_value < MATE_BOUND : !Mated(tree, 0, game_wtm))) {
+  } else if (repeat == 2 && (mine ? last_search_value < MATE_BOUND : !Mated(tree, 0, game_wtm))) {
     Print(DISPLAY_MOVEINFO, "I claim a draw by the 50 move rule%s.\n", when);
     if (xboard) Print(DISPLAY_PROTOCOL, "1/2-1/2 {Drawn by 50-move rule}\n");
     claimed = true;
@@ -124,7 +121,8 @@ void PlayOpponentMove(SearchBlock* tree, int move, int* value) {
   MakeMoveRoot(tree, game_wtm, move);
   tree->ply_moves[0] = move;
   time_used_opponent = opponent_end_time - opponent_start_time;
-  if (!force) Print(DISPLAY_MOVEINFO, "              time used: %s\n", DisplayTime(time_used_opponent));
+  if (!force)
+    Print(DISPLAY_MOVEINFO, "              time used: %s\n", DisplayTime(time_used_opponent));
   TimeAdjust(game_wtm, time_used_opponent);
   game_wtm ^= 1;
   if (game_wtm) move_number++;
@@ -188,7 +186,11 @@ void CheckPrediction(int move) {
   brenik_is_white = game_wtm;
   const bool as_predicted = move && MoveBits(ponder_move ^ move) == 0;
   if (as_predicted && !book_move && presult != PONDER_HIT) predicted++;
-  if (presult == PONDER_FINISHED) presult = as_predicted ? PONDER_HIT : PONDER_NONE;
+  if (presult == PONDER_FINISHED) {
+    presult = as_predicted ? PONDER_HIT : PONDER_NONE;
+    // The reply is ready at once: the finished ponder search ran on the opponent's time.
+    if (presult == PONDER_HIT) program_start_time = program_end_time = ReadClock();
+  }
   ponder_move = 0;
   thinking = 1;
 }
@@ -315,8 +317,7 @@ void AfterEngineMove(SearchBlock* tree) {
     moves_out_of_book = 0;
     predicted++;
     if (ponder_move)
-      std::snprintf(book_hint, sizeof(book_hint), "%s",
-                    OutputMove(tree, 0, game_wtm, ponder_move));
+      std::snprintf(book_hint, sizeof(book_hint), "%s", OutputMove(tree, 0, game_wtm, ponder_move));
   } else {
     moves_out_of_book++;
   }
@@ -380,8 +381,7 @@ void EngineTurn(SearchBlock* tree, int move, int value) {
     stalemate_sent = NoMoveLeft(tree);
   else
     PlayEngineMove(tree, value);
-  if (!stalemate_sent && GameOver(game_wtm) == 1)
-    Print(DISPLAY_PROTOCOL, "1/2-1/2 {stalemate}\n");
+  if (!stalemate_sent && GameOver(game_wtm) == 1) Print(DISPLAY_PROTOCOL, "1/2-1/2 {stalemate}\n");
   AfterEngineMove(tree);
 }
 

@@ -3,14 +3,14 @@
 
 #include "engine/types.h"
 
-extern int presult;              // the last Ponder result (PONDER_* of shell/ponder.h)
+extern int presult;  // the last Ponder result (PONDER_* of shell/ponder.h)
 extern int last_opponent_move;
-extern int last_search_value;    // value of the search behind the engine's last move
+extern int last_search_value;       // value of the search behind the engine's last move
 extern uint32 opponent_start_time;  // clock reading as the opponent's turn began
 extern int time_used_opponent;
 extern int time_used;
-extern int brenik_is_white;      // the colour the engine plays
-extern int draw_offer_pending;   // the opponent offered a draw; answered after the next search
+extern int brenik_is_white;     // the colour the engine plays
+extern int draw_offer_pending;  // the opponent offered a draw; answered after the next search
 extern int accept_draws;
 
 // Never returns: the program ends through a command (end, quit) or at the end of its input.

@@ -1,5 +1,7 @@
 #include "shell/ponder.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -85,11 +87,15 @@ void BuildPonderMoves(SearchBlock* tree, int wtm) {
   }
 }
 
+// A ponder search has no time limit and ends only when input arrives: where the search cannot
+// poll the input (batch mode, console input from a pipe or a file) it would never end.
+bool InputPolled() { return !batch_mode && (xboard || isatty(STDIN_FILENO)); }
+
 }  // namespace
 
 int Ponder(int wtm) {
   SearchBlock* tree = block[0];
-  if (!ponder || over || force || CheckInput()) return PONDER_NONE;
+  if (!ponder || over || force || !InputPolled() || CheckInput()) return PONDER_NONE;
   std::strcpy(ponder_text, "none");
   if (ponder_move && !VerifyMove(tree, 0, wtm, ponder_move)) {
     IllegalPonderMove(1, true);
@@ -125,8 +131,7 @@ int Ponder(int wtm) {
   move_number = saved_move_number;
   last_opponent_move = saved_opponent_move;
   UnmakeMove(tree, 0, wtm, ponder_move);
-  if (input_status == INPUT_PREDICTED || input_status == INPUT_PREDICTED_WAITING)
-    return PONDER_HIT;
+  if (input_status == INPUT_PREDICTED || input_status == INPUT_PREDICTED_WAITING) return PONDER_HIT;
   if (input_status == INPUT_WAITING) return PONDER_INPUT;
   return PONDER_FINISHED;
 }

@@ -21,10 +21,13 @@ class ConsoleGame : public testing::Test {
     engine = std::make_unique<EngineProcess>(options);
     engine->Send("easy\nsd 3\n");
   }
-  // Sends the opponent's move and returns the engine's reply (empty when none came).
+  // Sends the opponent's move and returns the engine's reply (empty when none came) once the
+  // engine prompts for the next move, when the reply is in the game file too.
   std::string Reply(const std::string& move) {
     engine->Send(move + "\n");
-    return AwaitMatch(*engine, ENGINE_MOVE, &seen);
+    const std::string reply = AwaitMatch(*engine, ENGINE_MOVE, &seen);
+    engine->WaitFor("): ", 20000, seen);
+    return reply;
   }
   std::string GameFile() { return folder.Read("game.001"); }
 
@@ -76,8 +79,8 @@ TEST_F(ConsoleGame, PlaysToMate) {
   }
   ASSERT_TRUE(engine->WaitFor("1-0 {White mates}\n", 20000, seen)) << engine->output();
   EXPECT_TRUE(board.FirstLegalMove().empty());
-  EXPECT_EQ(GameFile(), board.GameFile());
   EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(GameFile(), board.GameFile());
 }
 
 TEST_F(ConsoleGame, MatedAndStalematedEngine) {

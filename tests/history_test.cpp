@@ -38,7 +38,8 @@ TEST_F(HistoryFile, RecordsAreNineCharactersRightAlignedAndANewline) {
 
 TEST_F(HistoryFile, RewritingARecordLeavesTheLaterOnes) {
   int index = 0;
-  for (const char* move : {"e4", "e5", "Nf3", "Nc6"}) ASSERT_TRUE(WriteHistoryRecord(index++, move));
+  for (const char* move : {"e4", "e5", "Nf3", "Nc6"})
+    ASSERT_TRUE(WriteHistoryRecord(index++, move));
   EXPECT_TRUE(WriteHistoryRecord(1, "d5"));
   EXPECT_EQ(Bytes(), "       e4\n       d5\n      Nf3\n      Nc6\n");
   char text[HISTORY_TEXT_SIZE];

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr const char* MIDDLEGAME = "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w - -";
+constexpr const char* MIDDLEGAME =
+    "r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQ1RK1 w - -";
 
 // The engine plays White in a position with pawns (never drawish by material), in console
 // mode, with the default thresholds.

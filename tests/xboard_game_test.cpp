@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -52,8 +53,24 @@ TEST_F(XboardGame, AnswersEachMoveWithItsMoveInSan) {
     EXPECT_FALSE(std::regex_match(move, std::regex("[a-h][1-8][a-h][1-8].*")))
         << "not in SAN: " << move;
   }
-  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
   EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
+}
+
+TEST_F(XboardGame, InputDuringTheSearchIsAnsweredOrRefused) {
+  Start("easy\nst 60\n");
+  engine->Send("e2e4\n");
+  usleep(300000);
+  engine->Send("\nsetboard 8/8/4k3/8/8/8/4K3/8 w - -\nbogus-word\nping 7\n");
+  EXPECT_TRUE(Says("unrecognized/illegal command: bogus-word\n", 10000));
+  engine->Send("?\n");
+  EXPECT_FALSE(NextMove(10000).empty());
+  // A ping during the engine's own search is answered after its move.
+  EXPECT_TRUE(Says("pong 7\n", 10000));
+  EXPECT_EQ(engine->Wait(), 0);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "ok.\n"), 1) << log;
+  EXPECT_EQ(Count(log, "command not legal now.\n"), 1) << log;
 }
 
 TEST_F(XboardGame, StatusLineAndMoveNowDuringTheSearch) {
@@ -103,7 +120,13 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   const std::string move = NextMove(10000);
   EXPECT_TRUE(board.Play(move)) << move;
   EXPECT_EQ(engine->Wait(), 0);
-  EXPECT_EQ(Count(Log(), "predicted move made.\n"), 1);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, "predicted move made.\n"), 1) << log;
+  EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
+  // The ponder search resumes the engine's line, shifted by two plies, at a later iteration.
+  const std::size_t header = log.find("variation (", log.find(" [pondering]\n"));
+  ASSERT_NE(header, std::string::npos) << log;
+  EXPECT_GE(std::atoi(log.c_str() + header + 11), 3) << log;
 }
 
 TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
