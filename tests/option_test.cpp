@@ -26,7 +26,7 @@ constexpr Row kTable[] = {
     {".", BUSY_ANY},          {"accepted", BUSY_ANY},    {"adaptive", BUSY_ANY},
     {"alarm", BUSY_ANY},      {"analyze", BUSY_IDLE},    {"annotate", BUSY_IDLE},
     {"annotateh", BUSY_IDLE}, {"annotatet", BUSY_IDLE},  {"autotune", BUSY_IDLE},
-    {"batch", BUSY_ANY},      {"beep", BUSY_ANY},        {"bench", BUSY_ANY},
+    {"batch", BUSY_ANY},      {"beep", BUSY_ANY},        {"bench", BUSY_IDLE},
     {"bk", BUSY_ANY},         {"white", BUSY_IDLE},      {"black", BUSY_IDLE},
     {"bogus", BUSY_ANY},      {"book", BUSY_ANY},        {"bookw", BUSY_ANY},
     {"clock", BUSY_ANY},      {"computer", BUSY_ANY},    {"display", BUSY_ANY},
