@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/bitboard.h"
+#include "engine/iterate.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
@@ -195,6 +196,8 @@ void InitializeLogFiles() {
 }
 
 void BrenikExit(int status) {
+  // An exit from inside a search (an unreadable input stream) stops the helpers' work first.
+  abort_search = ABORT_KEEP;
   EndHelperThreads(1);
   std::exit(status);
 }

@@ -123,4 +123,19 @@ TEST_F(AutoTune, RefusesNegativeArguments) {
   EXPECT_FALSE(folder.Exists(".brenikrc"));
 }
 
+// The helpers start with the first search that needs them, and the search reports its splits.
+TEST(ThreadsInTheProgram, FourThreadsStartWithTheSearch) {
+  if (sysconf(_SC_NPROCESSORS_ONLN) < 4) GTEST_SKIP() << "four threads need four processors";
+  TemporaryFolder folder;
+  EngineOptions options;
+  options.directory = folder.path();
+  const EngineRun run = RunEngine(
+      options, "mt 4\nsd 11\nsetboard r1bq1rk1/pp2ppbp/2np2p1/2n5/P3PP2/N1P2N2/1PB3PP/R1B1QRK1 w\n"
+               "go\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("max threads set to 4.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("starting thread 1 2 3 <done>\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("        splits="), std::string::npos) << run.output;
+}
+
 }  // namespace
