@@ -20,6 +20,8 @@
 // - TimeCheck and the status request on thread 0 read the root moves' status bits while the
 //   helpers of a root split set and clear them under the root block's lock; a reading may be
 //   one move behind.
+// - A helper printing the "local SMP block" warning reads Print's settings (display_options,
+//   the log file), which a command run by thread 0's input handler may change meanwhile.
 // - An idle thread scores split points from their depth, ply and searched-move count without
 //   the lock (all atomics); the point may change or finish meanwhile, which the join notices
 //   under the lock, so a stale score only picks a less useful point.
