@@ -12,7 +12,10 @@
 
 #include "engine/bitboard.h"
 #include "engine/iterate.h"
+#include "engine/kingsafety.h"
+#include "engine/pawns.h"
 #include "engine/print.h"
+#include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "shell/history.h"
@@ -145,6 +148,12 @@ void InitializeSplitBlocks() {
   }
 }
 
+// A table that does not fit in memory is reported; the engine plays on without it.
+void InitializeHashes() {
+  if (!InitializePawnHash(PAWN_HASH_DEFAULT_ENTRIES))
+    Print(DISPLAY_ERROR, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+}
+
 }  // namespace
 
 void InitializePath(char* path, const char* variable) {
@@ -172,9 +181,12 @@ void Initialize() {
   InitializeBookFiles();
   CheckBookVersion();
   InitializeLogFiles();
+  InitializeHashes();
   InitializeSplitBlocks();
-  // The parallel search's thread records, the hash tables, thread 0's split-block mask and
-  // the king-safety and pruning tables are set up here by the modules that own them.
+  // The transposition tables are set up here once their module links into the program.
+  InitializeKingSafety();
+  InitializeLMP();
+  InitializeLMR();
 }
 
 int InitializeGetLogID() {
