@@ -258,23 +258,6 @@ void KibitzMove(SearchBlock* tree, int value) {
            busy_percent, tree->stats.tb_hit_count, kibitz_text);
 }
 
-// The line goes on with the opponent's expected reply: ponder on it, and let the ponder search
-// resume from the rest of the line.
-void ChoosePonderMove(SearchBlock* tree) {
-  const int reply = MoveBits(last_pv.moves[2]);
-  if (last_pv.pathl >= 3 && VerifyMove(tree, 0, game_wtm, reply)) {
-    ponder_move = reply;
-    for (int i = 1; i + 2 < last_pv.pathl; i++) last_pv.moves[i] = last_pv.moves[i + 2];
-    last_pv.pathl -= 2;
-    last_pv.depth = std::max(0, std::min(last_pv.depth - 2, last_pv.pathl));
-  } else {
-    last_pv.pathl = 0;
-    last_pv.depth = 0;
-    ponder_move = 0;
-  }
-  tree->ply_pv[0] = last_pv;
-}
-
 // The engine's move m, the first of its line: announced, recorded, charged and played.
 void PlayEngineMove(SearchBlock* tree, int value) {
   const int move = MoveBits(last_pv.moves[1]);
@@ -301,7 +284,8 @@ void PlayEngineMove(SearchBlock* tree, int value) {
   move_actually_played = 1;
   ClaimDraws(tree, true);
   if (time_limit > BOARD_LOG_TIME && log_file) DisplayChessBoard(log_file, tree->position);
-  ChoosePonderMove(tree);
+  ponder_move = PonderMoveFromLine(tree, &last_pv, game_wtm);
+  tree->ply_pv[0] = last_pv;
 }
 
 // The search stopped before its first move was backed up; any legal move beats none.
@@ -386,6 +370,19 @@ void EngineTurn(SearchBlock* tree, int move, int value) {
 }
 
 }  // namespace
+
+int PonderMoveFromLine(SearchBlock* tree, SearchPath* line, int wtm) {
+  const int reply = MoveBits(line->moves[2]);
+  if (line->pathl < 3 || !VerifyMove(tree, 0, wtm, reply)) {
+    line->pathl = 0;
+    line->depth = 0;
+    return 0;
+  }
+  for (int i = 1; i + 2 < line->pathl; i++) line->moves[i] = line->moves[i + 2];
+  line->pathl -= 2;
+  line->depth = std::max(0, std::min(line->depth - 2, line->pathl));
+  return reply;
+}
 
 void MainLoop() {
   SearchBlock* tree = block[0];
