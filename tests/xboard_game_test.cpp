@@ -125,6 +125,15 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
 }
 
+TEST_F(XboardPondering, AtSignStandsForThePredictedMove) {
+  const std::string hint = EngineMovesAndPonders();
+  ASSERT_TRUE(board.Play(hint)) << engine->output();
+  engine->Send("@\n");
+  EXPECT_TRUE(board.Play(NextMove(10000)));
+  EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
+}
+
 TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
   const std::string hint = EngineMovesAndPonders();
   ASSERT_FALSE(hint.empty()) << engine->output();
