@@ -7,7 +7,7 @@
 #include "engine/bitboard.h"
 #include "engine/makemove.h"
 #include "engine/memory.h"
-#include "engine/pawnhash.h"
+#include "engine/pawns.h"
 #include "engine/reductions.h"
 #include "engine/search.h"
 #include "engine/searchblock.h"

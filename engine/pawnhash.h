@@ -10,6 +10,3 @@ struct PawnHashEntry {
   uint8 pawn_flags[8];  // [2k + colour]: k 0 king side, 1 centre, 2 queen side defects, 3 passed files
 };
 static_assert(sizeof(PawnHashEntry) == 24);
-
-// Zeroes the pawn hash table (the evaluation owns it).
-void ClearPawnHash();

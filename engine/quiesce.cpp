@@ -2,15 +2,13 @@
 
 #include "engine/attacks.h"
 #include "engine/bitboard.h"
+#include "engine/evaluate.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movepick.h"
 #include "engine/repetition.h"
 #include "engine/search.h"
 #include "engine/see.h"
-
-// The evaluation (engine/evaluate.h on its own branch).
-int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
+#include "engine/hash.h"
 #include "engine/kingsafety.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
@@ -15,6 +16,7 @@
 #include "engine/pieces.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "engine/smp.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
@@ -80,6 +82,9 @@ int OptionDisplay(SearchBlock*) {
 
 int OptionInfo(SearchBlock*) {
   Print(DISPLAY_INFO, "Brenik version %s\n", version);
+  Print(DISPLAY_INFO, "number of threads =         %2d\n", smp_max_threads);
+  Print(DISPLAY_INFO, "hash table memory = %s bytes", DisplayKMB(hash_table_size * sizeof(HashEntry), 1));
+  Print(DISPLAY_INFO, " (%s entries).\n", DisplayKMB(hash_table_size, 0));
   Print(DISPLAY_INFO, "pawn hash table memory = %5s\n", DisplayKMB(pawn_hash_table_size * sizeof(PawnHashEntry), 1));
   return OPTION_DONE;
 }
@@ -144,6 +149,8 @@ int OptionScore(SearchBlock* tree) {
   // 4. the whole evaluation, White's view
   int total = Evaluate(tree, 1, game_wtm, -99999, 99999);
   if (!game_wtm) total = -total;
+  // the breakdown below works in the block's pawn entry copy: the cached entry comes back after
+  const PawnHashEntry cached = tree->pawn_entry_copy;
   // 5. term by term
   const int material = pos.piece_counts[white][0] + pos.piece_counts[black][0];
   const int phase = material < 62 ? material : 62;
@@ -167,6 +174,7 @@ int OptionScore(SearchBlock* tree) {
   Print(DISPLAY_INFO, "  +--------------------------+--------------------------+\n");
   // 7. total
   Print(DISPLAY_INFO, "total..........%s\n", DisplayEvaluation(total, 1));
+  tree->pawn_entry_copy = cached;
   return OPTION_DONE;
 }
 

@@ -8,7 +8,6 @@
 
 struct SearchBlock;
 
-
 void DisplayChessBoard(FILE* stream, Position pos);
 
 int OptionDisplay(SearchBlock* tree);

@@ -11,7 +11,10 @@
 #include <cstring>
 
 #include "engine/bitboard.h"
+#include "engine/kingsafety.h"
+#include "engine/pawns.h"
 #include "engine/print.h"
+#include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "shell/history.h"
@@ -144,6 +147,12 @@ void InitializeSplitBlocks() {
   }
 }
 
+// A table that does not fit in memory is reported; the engine plays on without it.
+void InitializeHashes() {
+  if (!InitializePawnHash(PAWN_HASH_DEFAULT_ENTRIES))
+    Print(DISPLAY_ERROR, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+}
+
 }  // namespace
 
 void InitializePath(char* path, const char* variable) {
@@ -171,9 +180,13 @@ void Initialize() {
   InitializeBookFiles();
   CheckBookVersion();
   InitializeLogFiles();
+  InitializeHashes();
   InitializeSplitBlocks();
-  // The parallel search's thread records, the hash tables, thread 0's split-block mask and
-  // the king-safety and pruning tables are set up here by the modules that own them.
+  // The parallel search's thread records, the transposition tables and thread 0's split-block
+  // mask are set up here once their modules link into the program.
+  InitializeKingSafety();
+  InitializeLMP();
+  InitializeLMR();
 }
 
 int InitializeGetLogID() {

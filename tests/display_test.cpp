@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "engine/evaluate.h"
+#include "engine/format.h"
+#include "engine/hash.h"
 #include "engine/output.h"
 #include "engine/pawns.h"
 #include "engine/print.h"
+#include "engine/smp.h"
 #include "shell/display.h"
 #include "shell/evtest.h"
 #include "shell/init.h"
@@ -132,6 +135,9 @@ TEST_F(CommandTest, ScoreBreakdown) {
   std::snprintf(total, sizeof total, "total..........%7.2f\n", value / 100.0);
   const std::string second = Run(OptionScore, "score");
   EXPECT_NE(second.find(total), std::string::npos) << total << second;
+  // the block's cached pawn entry survives the breakdown: the next evaluation uses it as is
+  EXPECT_EQ(tree->pawn_entry_copy.key, tree->position.pawn_hash_key);
+  EXPECT_EQ(-Evaluate(tree.get(), 1, 0, -99999, 99999), value);
 }
 
 TEST_F(CommandTest, Settings) {
@@ -151,14 +157,24 @@ TEST_F(CommandTest, Settings) {
 }
 
 TEST_F(CommandTest, Info) {
-  PawnHashSlot* table = pawn_hash_table;
-  const uint64 size = pawn_hash_table_size;
+  const uint64 size = pawn_hash_table_size, tt_size = hash_table_size;
+  const int threads = smp_max_threads;
   pawn_hash_table_size = PAWN_HASH_DEFAULT_ENTRIES;
+  hash_table_size = uint64(1) << 20;
+  smp_max_threads = 4;
   const std::string text = Run(OptionInfo, "info");
-  pawn_hash_table = table;
   pawn_hash_table_size = size;
-  EXPECT_NE(text.find("Brenik version 25.6\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("pawn hash table memory =    6M\n"), std::string::npos) << text;
+  hash_table_size = tt_size;
+  smp_max_threads = threads;
+  const std::string bytes = DisplayKMB(uint64(16) << 20, 1);
+  const std::string entries = DisplayKMB(uint64(1) << 20, 0);
+  EXPECT_EQ(text.rfind("Brenik version 25.6\n"
+                       "number of threads =          4\n"
+                       "hash table memory = " + bytes + " bytes (" + entries + " entries).\n"
+                       "pawn hash table memory =    6M\n",
+                       0),
+            0u)
+      << text;
 }
 
 class EvtestTest : public CommandTest {
