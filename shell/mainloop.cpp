@@ -195,29 +195,6 @@ void CheckPrediction(int move) {
   thinking = 1;
 }
 
-// The opponent's draw offer, answered with the value of the engine's search.
-void AnswerDrawOffer(int value) {
-  if (!draw_offer_pending) return;
-  draw_offer_pending = 0;
-  const int threshold =
-      move_number >= DRAW_ACCEPT_MOVE && accept_draws ? abs_draw_score : DRAW_ACCEPT_VALUE;
-  const bool opponent_has_time =
-      tc_increment != 0 || tc_time_remaining[game_wtm ^ 1] >= DRAW_ACCEPT_OPPONENT_TIME;
-  if (value <= threshold && opponent_has_time) {
-    if (xboard) {
-      Print(DISPLAY_PROTOCOL, "offer draw\n");
-    } else {
-      Print(DISPLAY_MOVEINFO, "Draw accepted.\n");
-      Alarm();
-      if (speech) Speak("Drawaccept", SPEECH_ERROR);
-    }
-    AnnounceResult("1/2-1/2 {Draw agreed}\n", "1/2-1/2");
-  } else if (!xboard) {
-    Print(DISPLAY_MOVEINFO, "Draw declined.\n");
-    if (speech) Speak("Drawdecline", SPEECH_ERROR);
-  }
-}
-
 // The engine has no move. Returns whether a result line for a stalemate was sent already.
 bool NoMoveLeft(SearchBlock* tree) {
   over = 1;
@@ -370,6 +347,28 @@ void EngineTurn(SearchBlock* tree, int move, int value) {
 }
 
 }  // namespace
+
+void AnswerDrawOffer(int value) {
+  if (!draw_offer_pending) return;
+  draw_offer_pending = 0;
+  const int threshold =
+      move_number >= DRAW_ACCEPT_MOVE && accept_draws ? abs_draw_score : DRAW_ACCEPT_VALUE;
+  const bool opponent_has_time =
+      tc_increment != 0 || tc_time_remaining[game_wtm ^ 1] >= DRAW_ACCEPT_OPPONENT_TIME;
+  if (value <= threshold && opponent_has_time) {
+    if (xboard) {
+      Print(DISPLAY_PROTOCOL, "offer draw\n");
+    } else {
+      Print(DISPLAY_MOVEINFO, "Draw accepted.\n");
+      Alarm();
+      if (speech) Speak("Drawaccept", SPEECH_ERROR);
+    }
+    AnnounceResult("1/2-1/2 {Draw agreed}\n", "1/2-1/2");
+  } else if (!xboard) {
+    Print(DISPLAY_MOVEINFO, "Draw declined.\n");
+    if (speech) Speak("Drawdecline", SPEECH_ERROR);
+  }
+}
 
 int PonderMoveFromLine(SearchBlock* tree, SearchPath* line, int wtm) {
   const int reply = MoveBits(line->moves[2]);

@@ -16,6 +16,9 @@ extern int brenik_is_white;     // the colour the engine plays
 extern int draw_offer_pending;  // the opponent offered a draw; answered after the next search
 extern int accept_draws;
 
+// Answers the opponent's pending draw offer, if any, with the value of the engine's search.
+void AnswerDrawOffer(int value);
+
 // After the engine's move: the opponent's expected reply, the second move of the engine's line,
 // when it is legal for wtm; the line is shifted by two plies so that the ponder search resumes
 // it. Without such a reply the line is emptied and 0 returned.
