@@ -226,7 +226,7 @@ std::string KnightsOutAndBack(int times) {
 
 class XboardResults : public XboardGame, public testing::WithParamInterface<ResultCase> {};
 
-TEST_P(XboardResults, SendsTheResultLineOnce) {
+TEST_P(XboardResults, SendsTheResultLine) {
   Start("easy\nsd 2\n");
   engine->Send(GetParam().setup);
   ASSERT_TRUE(Says(GetParam().result)) << engine->output();
