@@ -143,16 +143,18 @@ bool HandleLine(SearchBlock* tree) {
   return RunCommand(tree);
 }
 
-// The next complete line into `buffer`; false when none is there. The end of the input reads
-// as the command "end", as it does in the main loop: a search must not poll a closed input
-// for ever.
-bool NextLine() {
+// Input during the search: the next complete line into `buffer`.
+enum LineSource { NO_LINE, INPUT_LINE, END_OF_INPUT };
+
+// The end of the input reads as the command "end", as it does in the main loop: a search must
+// not poll a closed input for ever.
+LineSource NextLine() {
   for (;;) {
-    if (Read(0, buffer) == 1) return true;
-    if (!CheckInput()) return false;
+    if (Read(0, buffer) == 1) return INPUT_LINE;
+    if (!CheckInput()) return NO_LINE;
     if (!ReadInput()) {
       std::strcpy(buffer, "end");
-      return true;
+      return END_OF_INPUT;
     }
   }
 }
@@ -164,8 +166,8 @@ void Interrupt() {
     // Any input ends the short search for a move to ponder; the main loop reads the line.
     abort_search = ABORT_DISCARD;
   } else {
-    while (NextLine())
-      if (!HandleLine(block[0])) break;
+    for (LineSource source = NextLine(); source != NO_LINE; source = NextLine())
+      if (!HandleLine(block[0]) || source == END_OF_INPUT) break;
   }
   if (log_file) std::fflush(log_file);
 }

@@ -195,29 +195,6 @@ void CheckPrediction(int move) {
   thinking = 1;
 }
 
-// The opponent's draw offer, answered with the value of the engine's search.
-void AnswerDrawOffer(int value) {
-  if (!draw_offer_pending) return;
-  draw_offer_pending = 0;
-  const int threshold =
-      move_number >= DRAW_ACCEPT_MOVE && accept_draws ? abs_draw_score : DRAW_ACCEPT_VALUE;
-  const bool opponent_has_time =
-      tc_increment != 0 || tc_time_remaining[game_wtm ^ 1] >= DRAW_ACCEPT_OPPONENT_TIME;
-  if (value <= threshold && opponent_has_time) {
-    if (xboard) {
-      Print(DISPLAY_PROTOCOL, "offer draw\n");
-    } else {
-      Print(DISPLAY_MOVEINFO, "Draw accepted.\n");
-      Alarm();
-      if (speech) Speak("Drawaccept", SPEECH_ERROR);
-    }
-    AnnounceResult("1/2-1/2 {Draw agreed}\n", "1/2-1/2");
-  } else if (!xboard) {
-    Print(DISPLAY_MOVEINFO, "Draw declined.\n");
-    if (speech) Speak("Drawdecline", SPEECH_ERROR);
-  }
-}
-
 // The engine has no move. Returns whether a result line for a stalemate was sent already.
 bool NoMoveLeft(SearchBlock* tree) {
   over = 1;
@@ -258,23 +235,6 @@ void KibitzMove(SearchBlock* tree, int value) {
            busy_percent, tree->stats.tb_hit_count, kibitz_text);
 }
 
-// The line goes on with the opponent's expected reply: ponder on it, and let the ponder search
-// resume from the rest of the line.
-void ChoosePonderMove(SearchBlock* tree) {
-  const int reply = MoveBits(last_pv.moves[2]);
-  if (last_pv.pathl >= 3 && VerifyMove(tree, 0, game_wtm, reply)) {
-    ponder_move = reply;
-    for (int i = 1; i + 2 < last_pv.pathl; i++) last_pv.moves[i] = last_pv.moves[i + 2];
-    last_pv.pathl -= 2;
-    last_pv.depth = std::max(0, std::min(last_pv.depth - 2, last_pv.pathl));
-  } else {
-    last_pv.pathl = 0;
-    last_pv.depth = 0;
-    ponder_move = 0;
-  }
-  tree->ply_pv[0] = last_pv;
-}
-
 // The engine's move m, the first of its line: announced, recorded, charged and played.
 void PlayEngineMove(SearchBlock* tree, int value) {
   const int move = MoveBits(last_pv.moves[1]);
@@ -301,7 +261,8 @@ void PlayEngineMove(SearchBlock* tree, int value) {
   move_actually_played = 1;
   ClaimDraws(tree, true);
   if (time_limit > BOARD_LOG_TIME && log_file) DisplayChessBoard(log_file, tree->position);
-  ChoosePonderMove(tree);
+  ponder_move = PonderMoveFromLine(tree, &last_pv, game_wtm);
+  tree->ply_pv[0] = last_pv;
 }
 
 // The search stopped before its first move was backed up; any legal move beats none.
@@ -386,6 +347,41 @@ void EngineTurn(SearchBlock* tree, int move, int value) {
 }
 
 }  // namespace
+
+void AnswerDrawOffer(int value) {
+  if (!draw_offer_pending) return;
+  draw_offer_pending = 0;
+  const int threshold =
+      move_number >= DRAW_ACCEPT_MOVE && accept_draws ? abs_draw_score : DRAW_ACCEPT_VALUE;
+  const bool opponent_has_time =
+      tc_increment != 0 || tc_time_remaining[game_wtm ^ 1] >= DRAW_ACCEPT_OPPONENT_TIME;
+  if (value <= threshold && opponent_has_time) {
+    if (xboard) {
+      Print(DISPLAY_PROTOCOL, "offer draw\n");
+    } else {
+      Print(DISPLAY_MOVEINFO, "Draw accepted.\n");
+      Alarm();
+      if (speech) Speak("Drawaccept", SPEECH_ERROR);
+    }
+    AnnounceResult("1/2-1/2 {Draw agreed}\n", "1/2-1/2");
+  } else if (!xboard) {
+    Print(DISPLAY_MOVEINFO, "Draw declined.\n");
+    if (speech) Speak("Drawdecline", SPEECH_ERROR);
+  }
+}
+
+int PonderMoveFromLine(SearchBlock* tree, SearchPath* line, int wtm) {
+  const int reply = MoveBits(line->moves[2]);
+  if (line->pathl < 3 || !VerifyMove(tree, 0, wtm, reply)) {
+    line->pathl = 0;
+    line->depth = 0;
+    return 0;
+  }
+  for (int i = 1; i + 2 < line->pathl; i++) line->moves[i] = line->moves[i + 2];
+  line->pathl -= 2;
+  line->depth = std::max(0, std::min(line->depth - 2, line->pathl));
+  return reply;
+}
 
 void MainLoop() {
   SearchBlock* tree = block[0];

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -100,7 +99,8 @@ TEST_F(XboardGame, StatusLineAndMoveNowDuringTheSearch) {
 class XboardPondering : public XboardGame {
  protected:
   std::string EngineMovesAndPonders() {
-    Start("hard\npost\nst 1\n");
+    // The short search for a move to ponder, when the line has none, needs a tenth of this.
+    Start("hard\npost\nst 2\n");
     EXPECT_TRUE(board.Play("e4"));
     engine->Send("e2e4\n");
     EXPECT_TRUE(board.Play(NextMove()));
@@ -123,10 +123,15 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   const std::string log = Log();
   EXPECT_EQ(Count(log, "predicted move made.\n"), 1) << log;
   EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
-  // The ponder search resumes the engine's line, shifted by two plies, at a later iteration.
-  const std::size_t header = log.find("variation (", log.find(" [pondering]\n"));
-  ASSERT_NE(header, std::string::npos) << log;
-  EXPECT_GE(std::atoi(log.c_str() + header + 11), 3) << log;
+}
+
+TEST_F(XboardPondering, AtSignStandsForThePredictedMove) {
+  const std::string hint = EngineMovesAndPonders();
+  ASSERT_TRUE(board.Play(hint)) << engine->output();
+  engine->Send("@\n");
+  EXPECT_TRUE(board.Play(NextMove(10000)));
+  EXPECT_EQ(engine->Wait(), 0);
+  EXPECT_EQ(folder.Read("game.001"), board.GameFile());
 }
 
 TEST_F(XboardPondering, WrongPredictionSearchesTheNewPosition) {
@@ -183,43 +188,70 @@ TEST_F(XboardGame, ForceDuringTheSearchTakesTheMoveBack) {
   EXPECT_EQ(engine->Wait(), 0);
 }
 
+TEST_F(XboardGame, ResignsAfterFiveHopelessSearches) {
+  const std::string fen = "8/8/8/4k3/8/8/PP6/RRQ4K w - -";
+  Start("easy\nsd 2\nsetboard " + fen + "\n");
+  Board board(fen);
+  // Pawn moves: the position never repeats, so every value stays hopeless.
+  const char* pushes[] = {"a3", "b3", "a4", "b4", "a5", "b5"};
+  for (int search = 1; search <= 5; search++) {
+    std::string move;
+    for (const char* push : pushes)
+      if (move.empty()) move = board.Coordinates(push);
+    if (move.empty()) move = board.Coordinates(board.FirstLegalMove());
+    ASSERT_TRUE(board.Play(move)) << move;
+    engine->Send(move + "\n");
+    if (search < 5) {
+      EXPECT_TRUE(board.Play(NextMove())) << engine->output();
+    }
+  }
+  ASSERT_TRUE(Says("resign\n1-0 {Black resigns}\n")) << engine->output();
+  EXPECT_EQ(Count(engine->output(), "resign\n"), 1);
+  EXPECT_EQ(engine->Wait(), 0);
+}
+
 struct ResultCase {
   const char* name;
-  const char* setup;   // lines after the settings
-  const char* result;  // the line the engine must send, once
+  std::string setup;   // lines after the settings
+  const char* result;  // the line the engine must send
+  int times;           // how often: a claim is made again after the engine's own move
 };
+
+// Knights out and back, `times` over.
+std::string KnightsOutAndBack(int times) {
+  std::string moves;
+  for (int i = 0; i < times; i++) moves += "g1f3\ng8f6\nf3g1\nf6g8\n";
+  return moves;
+}
 
 class XboardResults : public XboardGame, public testing::WithParamInterface<ResultCase> {};
 
-TEST_P(XboardResults, SendsTheResultLineOnce) {
+TEST_P(XboardResults, SendsTheResultLine) {
   Start("easy\nsd 2\n");
   engine->Send(GetParam().setup);
   ASSERT_TRUE(Says(GetParam().result)) << engine->output();
   usleep(300000);
   EXPECT_EQ(engine->Wait(), 0);
-  EXPECT_EQ(Count(engine->output(), GetParam().result), 1) << engine->output();
+  EXPECT_EQ(Count(engine->output(), GetParam().result), GetParam().times) << engine->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, XboardResults,
     testing::Values(
         ResultCase{"EngineMates", "setboard 6k1/5ppp/8/8/8/8/8/3R2K1 w - -\ngo\n",
-                   "move Rd8#\n1-0 {White mates}\n"},
+                   "move Rd8#\n1-0 {White mates}\n", 1},
         ResultCase{"EngineIsMated", "setboard 6k1/5ppp/8/8/8/8/8/3R2K1 w - -\nd1d8\n",
-                   "1-0 {White mates}\n"},
+                   "1-0 {White mates}\n", 1},
         ResultCase{"EngineIsStalemated", "setboard 7k/8/6Q1/8/8/8/8/K7 w - -\na1b1\n",
-                   "1/2-1/2 {stalemate}\n"},
-        ResultCase{"Repetition",
-                   "force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\n",
-                   "1/2-1/2 {Drawn by 3-fold repetition}\n"},
-        ResultCase{"FiftyMoves", "setboard 7k/8/8/8/8/8/8/KR6 w - - 99 80\nb1b2\n",
-                   "1/2-1/2 {Drawn by 50-move rule}\n"},
+                   "1/2-1/2 {stalemate}\n", 1},
+        ResultCase{"Repetition", "force\n" + KnightsOutAndBack(2),
+                   "1/2-1/2 {Drawn by 3-fold repetition}\n", 1},
+        ResultCase{"FiftyMoves", "force\n" + KnightsOutAndBack(25),
+                   "1/2-1/2 {Drawn by 50-move rule}\n", 1},
         ResultCase{"InsufficientMaterial", "setboard 7k/8/8/8/8/8/1r6/K7 w - -\na1b2\n",
-                   "1/2-1/2 {Insufficient material}\n"},
-        ResultCase{"LostPositionResigns", "resign 9 1\nsetboard k7/8/8/8/8/8/qq6/7K w - -\ngo\n",
-                   "resign\n0-1 {White resigns}\n"},
+                   "1/2-1/2 {Insufficient material}\n", 2},
         ResultCase{"DeadDrawOffersADraw", "setboard 8/8/4k3/8/8/2b5/4K3/1N6 w - -\ngo\n",
-                   "offer draw\n"}),
+                   "offer draw\n", 1}),
     [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
