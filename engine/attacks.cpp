@@ -24,9 +24,11 @@ uint64 AttacksTo(SearchBlock* tree, int square) {
                      (men[white][pawn] & pawn_attacks[black][square]) |
                      ((men[black][knight] | men[white][knight]) & knight_attacks[square]) |
                      ((men[black][king] | men[white][king]) & king_attacks[square]);
-  const uint64 diagonal = men[black][bishop] | men[black][queen] | men[white][bishop] | men[white][queen];
+  const uint64 diagonal =
+      men[black][bishop] | men[black][queen] | men[white][bishop] | men[white][queen];
   if (bishop_attacks[square] & diagonal) attackers |= BishopAttacks(square, occupied) & diagonal;
-  const uint64 orthogonal = men[black][rook] | men[black][queen] | men[white][rook] | men[white][queen];
+  const uint64 orthogonal =
+      men[black][rook] | men[black][queen] | men[white][rook] | men[white][queen];
   if (rook_attacks[square] & orthogonal) attackers |= RookAttacks(square, occupied) & orthogonal;
   return attackers;
 }

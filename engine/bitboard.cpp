@@ -1,6 +1,7 @@
 #include "engine/bitboard.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/print.h"
 
@@ -51,7 +52,7 @@ namespace {
 struct RayStep {
   int step, dr, df;
 };
-constexpr RayStep kRaySteps[8] = {{1, 0, 1},  {7, 1, -1},  {8, 1, 0},  {9, 1, 1},
+constexpr RayStep kRaySteps[8] = {{1, 0, 1},   {7, 1, -1},  {8, 1, 0},   {9, 1, 1},
                                   {-1, 0, -1}, {-7, -1, 1}, {-8, -1, 0}, {-9, -1, -1}};
 uint64* const ray_tables[8] = {plus1dir,  plus7dir,  plus8dir,  plus9dir,
                                minus1dir, minus7dir, minus8dir, minus9dir};
@@ -102,34 +103,40 @@ struct MagicFamily {
   const int32* shift;
   uint64* table;
   int16* mobility;
+  int capacity;
   uint64** indices;
   int16** mobility_indices;
   uint64 (*attacks)(int, uint64);
   int (*mobility_value)(int, uint64);
 };
 
+[[noreturn]] void MagicFailure(const MagicFamily& f, int square) {
+  Print(DISPLAY_ALWAYS, "ERROR  InitializeMagic() %s tables of square %d are unusable\n", f.name,
+        square);
+  std::exit(1);
+}
+
 // Fills the sub-table of one square and stops the program when a lookup would be wrong:
 // every occupancy must land inside the sub-table, and occupancies that share an entry must
 // share the attack set.
 void FillMagicSquare(const MagicFamily& f, int square, int offset) {
-  int squares[12];
+  constexpr int kMaxMaskSquares = 12;
+  if (PopCount(f.mask[square]) > kMaxMaskSquares) MagicFailure(f, square);
+  int squares[kMaxMaskSquares];
   int n = 0;
   for (uint64 m = f.mask[square]; m; m &= m - 1) squares[n++] = LowestBit(m);
   const unsigned size = 1u << n;
+  if (offset + int(size) > f.capacity) MagicFailure(f, square);
   uint64* table = f.table + offset;
   int16* mobility = f.mobility + offset;
   f.indices[square] = table;
   f.mobility_indices[square] = mobility;
-  bool filled[4096] = {};
+  bool filled[1 << kMaxMaskSquares] = {};
   for (unsigned i = 0; i < size; i++) {
     const uint64 occupied = InitializeMagicOccupied(squares, n, i);
     const uint64 attacks = f.attacks(square, occupied);
     const uint64 k = (occupied * f.multiplier[square]) >> f.shift[square];
-    if (k >= size || (filled[k] && table[k] != attacks)) {
-      Print(DISPLAY_ALWAYS, "ERROR  InitializeMagic() %s multiplier of square %d collides\n",
-            f.name, square);
-      std::exit(1);
-    }
+    if (k >= size || (filled[k] && table[k] != attacks)) MagicFailure(f, square);
     filled[k] = true;
     table[k] = attacks;
     mobility[k] = int16(f.mobility_value(square, attacks));
@@ -149,7 +156,8 @@ void InitializeRays() {
     const RayStep& ray = kRaySteps[d];
     for (int s = 0; s < 64; s++) {
       uint64 b = 0;
-      for (int t = Offset(s, ray.dr, ray.df); t >= 0; t = Offset(t, ray.dr, ray.df)) b |= set_mask[t];
+      for (int t = Offset(s, ray.dr, ray.df); t >= 0; t = Offset(t, ray.dr, ray.df))
+        b |= set_mask[t];
       ray_tables[d][s] = b;
     }
     ray_tables[d][64] = 0;
@@ -223,11 +231,12 @@ void InitializeMasks() {
 
 void InitializeMagic() {
   FillMagicFamily({"bishop", magic_bishop_mask, magic_bishop, magic_bishop_shift,
-                   magic_bishop_table, magic_bishop_mobility_table, magic_bishop_indices,
+                   magic_bishop_table, magic_bishop_mobility_table,
+                   int(std::size(magic_bishop_table)), magic_bishop_indices,
                    magic_bishop_mobility_indices, InitializeMagicBishop, BishopMobilityValue});
   FillMagicFamily({"rook", magic_rook_mask, magic_rook, magic_rook_shift, magic_rook_table,
-                   magic_rook_mobility_table, magic_rook_indices, magic_rook_mobility_indices,
-                   InitializeMagicRook, RookMobilityValue});
+                   magic_rook_mobility_table, int(std::size(magic_rook_table)), magic_rook_indices,
+                   magic_rook_mobility_indices, InitializeMagicRook, RookMobilityValue});
 }
 
 void InitializeAttackBoards() {
@@ -237,7 +246,8 @@ void InitializeAttackBoards() {
     pawn_attacks[white][s] = SquareIf(Offset(s, 1, -1)) | SquareIf(Offset(s, 1, 1));
     pawn_attacks[black][s] = SquareIf(Offset(s, -1, -1)) | SquareIf(Offset(s, -1, 1));
     knight_attacks[s] = 0;
-    for (const auto& jump : kKnightJumps) knight_attacks[s] |= SquareIf(Offset(s, jump[0], jump[1]));
+    for (const auto& jump : kKnightJumps)
+      knight_attacks[s] |= SquareIf(Offset(s, jump[0], jump[1]));
   }
   InitializeRays();
   for (int s = 0; s < 64; s++) {

@@ -1,12 +1,10 @@
 #include "engine/iterate.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/attacks.h"
-#include "engine/bitboard.h"
+#include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
@@ -21,9 +19,8 @@
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
-#include "shell/input.h"
+#include "shell/init.h"
 #include "shell/interrupt.h"
-#include "shell/startup.h"
 
 int iteration = 0;
 int draw_score[2] = {0, 0};
@@ -66,11 +63,6 @@ constexpr int AGE_BITS = 511;
 constexpr int SKILL_OFF = 3600;
 constexpr int SKILL_MIN_LOOPS = 4;
 constexpr int SKILL_GIVE_UP = 99;           // iterations too slow for the target before giving up
-constexpr int STATS_RIGHT_COLUMN = 75;
-constexpr int STATS_CONTINUATION = 12;
-constexpr int LMR_COLUMN = 21;
-constexpr int NULL_MOVE_COLUMN = 24;
-constexpr int MAX_REDUCTION = 15;
 
 int correct_iterations = 0;   // test suites: consecutive iterations with a right answer
 
@@ -88,16 +80,6 @@ int FindRootMove(int move) {
   return 0;
 }
 
-void ClearThreadRecords() {
-  for (int t = 0; t < std::max(smp_max_threads, 1); t++) {
-    thread[t].work = nullptr;
-    thread[t].used_blocks = 0;
-    thread[t].idle_cs = 0;
-    thread[t].terminate = 0;
-  }
-  thread[0].work = Root();
-}
-
 // Entry steps 1-4: draw scores, clocks, counters and thread records.
 void PrepareSearch(int wtm) {
   SearchBlock* tree = Root();
@@ -109,44 +91,13 @@ void PrepareSearch(int wtm) {
   kibitz_depth = 0;
   root_wtm = wtm;
   std::memset(&tree->stats, 0, sizeof tree->stats);
+  tree->move_list_end[1] = tree->move_buffer;  // the root list lives in root_moves
   parallel_splits = parallel_splits_wasted = parallel_aborts = parallel_joins = 0;
-  ClearThreadRecords();
+  ResetThreadRecords();
   burp = PROGRESS_START;
   transposition_age = (transposition_age + 1) & AGE_BITS;
   next_time_check = nodes_between_time_checks;
   correct_iterations = 0;
-}
-
-int StartHelper(int tid) {
-  pthread_t id;
-  return pthread_create(&id, &attributes, ThreadInit, reinterpret_cast<void*>(static_cast<intptr_t>(tid))) == 0;
-}
-
-// Starts the helper threads still missing and waits until all are past their start barrier.
-void StartHelpers() {
-  if (smp_max_threads <= smp_threads + 1) return;
-  initialized_threads = 1 + smp_threads;
-  Print(DISPLAY_INFO, "starting thread");
-  for (int t = smp_threads + 1; t < smp_max_threads; t++) {
-    if (!StartHelper(t)) {
-      // Without it the wait below would never end: run with the threads that did start.
-      Print(DISPLAY_ERROR, "\nERROR, thread %d could not be started, using %d threads\n", t, t);
-      smp_max_threads = t;
-      break;
-    }
-    Print(DISPLAY_INFO, " %d", t);
-    smp_threads++;
-  }
-  Print(DISPLAY_INFO, " <done>\n");
-  while (initialized_threads < smp_max_threads) Pause();
-}
-
-void StopHelpers() {
-  if (!smp_nice || ponder || smp_threads <= 0) return;
-  Print(DISPLAY_PLY1, "terminating SMP processes.\n");
-  for (int t = 1; t < CPUS; t++) thread[t].terminate = 1;
-  while (smp_threads > 0) Pause();
-  smp_split = 0;
 }
 
 // Stores the previous line's moves in the hash table so the search follows them first.
@@ -207,10 +158,7 @@ int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
   const int in_check = InCheck(tree, wtm);
   if (next_time_check-- <= 1) {
     next_time_check = nodes_between_time_checks;
-    if (TimeCheck(tree, 1))
-      abort_search = ABORT_KEEP;
-    else if (CheckInput())
-      Interrupt();
+    PollSearch(tree);
   }
   if (!abort_search)
     value = SearchMoveList(tree, 1, iteration, wtm, alpha, beta, searched, in_check, 0, 0);
@@ -310,82 +258,18 @@ bool StopIterating(SearchBlock* tree, int value) {
   return search_nodes && tree->stats.nodes >= search_nodes;
 }
 
-// Prints "  a/b" items after a title, wrapping before column 75.
-void PrintCounts(const uint64* counts, int first, int column) {
-  char item[48];
-  for (int r = first; r <= MAX_REDUCTION; r++) {
-    if (!counts[r]) continue;
-    std::snprintf(item, sizeof item, "%d/%s", r, DisplayKMB(counts[r], 0));
-    const int width = 2 + static_cast<int>(std::strlen(item));
-    if (column + width > STATS_RIGHT_COLUMN) {
-      Print(DISPLAY_STATS, "\n%*s", STATS_CONTINUATION, "");
-      column = STATS_CONTINUATION;
-    }
-    Print(DISPLAY_STATS, "  %s", item);
-    column += width;
-  }
-}
-
-int FiftyMoveCount(SearchBlock* tree) {
-  const int move = tree->ply_pv[0].moves[1];
-  if (tree->ply_pv[0].pathl < 2 || CaptureOrPromote(move) || Piece(move) == pawn) return 0;
-  return tree->ply_status[1].reversible_plies + 1;
-}
-
-void ShowParallelStatistics() {
-  if (parallel_splits <= 0) return;
-  int most = 0;
-  for (int t = 0; t < std::max(smp_max_threads, 1); t++) {
-    most = std::max(most, PopCount(thread[t].used_blocks));
-    game_max_blocks |= thread[t].used_blocks;
-  }
-  Print(DISPLAY_STATS, "        splits=%s", DisplayKMB(parallel_splits, 0));
-  Print(DISPLAY_STATS, "(%s)", DisplayKMB(parallel_splits_wasted, 0));
-  Print(DISPLAY_STATS, "  aborts=%s", DisplayKMB(parallel_aborts, 0));
-  Print(DISPLAY_STATS, "  joins=%s", DisplayKMB(parallel_joins, 0));
-  Print(DISPLAY_STATS, "  data=%d%%(%d%%)\n", most * 100 / BLOCKS_PER_THREAD,
-        PopCount(game_max_blocks) * 100 / BLOCKS_PER_THREAD);
-}
-
-void ShowStatistics(SearchBlock* tree) {
-  const SearchStatistics& s = tree->stats;
-  UpdateBusyPercent(Elapsed());
-  Print(DISPLAY_STATS, "        time=%s(%d%%)", DisplayTimeKibitz(Elapsed()), busy_percent);
-  Print(DISPLAY_STATS, "  nodes=%llu(%s)", static_cast<unsigned long long>(s.nodes),
-        DisplayKMB(s.nodes, 0));
-  Print(DISPLAY_STATS, "  fh1=%d%%",
-        static_cast<int>((s.fail_high_first_count + 1) * 100 / (s.fail_high_count + 1)));
-  Print(DISPLAY_STATS, "  pred=%d", predicted);
-  Print(DISPLAY_STATS, "  nps=%s\n", DisplayKMB(nodes_per_second, 0));
-  Print(DISPLAY_STATS, "        chk=%s", DisplayKMB(s.check_extension_count, 0));
-  Print(DISPLAY_STATS, "  qchk=%s", DisplayKMB(s.quiescence_check_count, 0));
-  Print(DISPLAY_STATS, "  fp=%s", DisplayKMB(s.futility_pruned_count, 0));
-  Print(DISPLAY_STATS, "  mcp=%s", DisplayKMB(s.move_count_pruned_count, 0));
-  Print(DISPLAY_STATS, "  50move=%d", FiftyMoveCount(tree));
-  if (s.tb_hit_count) Print(DISPLAY_STATS, "  egtb=%s", DisplayKMB(s.tb_hit_count, 0));
-  Print(DISPLAY_STATS, "\n        LMReductions:");
-  PrintCounts(s.lmr_count, 1, LMR_COLUMN);
-  Print(DISPLAY_STATS, "\n");
-  if (null_depth >= 0 && null_depth <= MAX_REDUCTION && s.null_move_count[null_depth]) {
-    Print(DISPLAY_STATS, "        null-move (R):");
-    PrintCounts(s.null_move_count, null_depth, NULL_MOVE_COLUMN);
-  }
-  Print(DISPLAY_STATS, "\n");
-  ShowParallelStatistics();
-}
-
 // After the iterations: the speed, the held-back line and the statistics.
 void ShowSearchEnd(SearchBlock* tree, int wtm) {
   end_time = ReadClock();
   nodes_per_second = tree->stats.nodes * 100 / std::max<uint32>(Elapsed(), 1);
   if (abort_search == ABORT_DISCARD || puzzling) return;
   if (noise_block) DisplayPV(tree, PV_ITERATION_END, wtm, Elapsed(), &tree->ply_pv[0], 1);
-  ShowStatistics(tree);
+  DisplayStatistics(tree);
 }
 
 // The end of every search that got past the root list: helpers, clocks, the value.
 int FinishSearch() {
-  StopHelpers();
+  EndHelperThreadsAfterSearch();
   program_end_time = ReadClock();
   search_move = 0;
   if (quit) BrenikExit(0);
@@ -455,7 +339,7 @@ int Iterate(int wtm, int search_type, int root_list_done) {
     beta = std::min(last_value + ASPIRATION_WINDOW, MATE);
   }
   // 6. Helper threads still missing, and the node limit.
-  StartHelpers();
+  StartHelperThreads();
   if (search_nodes)
     nodes_between_time_checks = static_cast<int>(std::min<uint64>(search_nodes, MAX_TIME_CHECK_INTERVAL));
   for (; iteration <= MAX_ITERATION; iteration++) {

@@ -50,8 +50,8 @@ inline void PromotePawn(Position& pos, int wtm, int to, int promote) {
 }
 
 // Returns true for an en-passant capture, whose victim it has already taken off.
-inline bool MakePawnMove(Position& pos, PlyStatus& status, int wtm, int from, int to,
-                         int promote, bool en_passant) {
+inline bool MakePawnMove(Position& pos, PlyStatus& status, int wtm, int from, int to, int promote,
+                         bool en_passant) {
   const int opp = 1 - wtm;
   pos.pawn_hash_key ^= randoms[wtm][pawn][from] ^ randoms[wtm][pawn][to];
   status.reversible_plies = 0;
@@ -67,7 +67,8 @@ inline bool MakePawnMove(Position& pos, PlyStatus& status, int wtm, int from, in
     pos.total_pieces--;
   } else if (promote) {
     PromotePawn(pos, wtm, to, promote);
-  } else if ((to - from == 16 || from - to == 16) && (mask_eptest[to] & pos.color_bitboards[opp][pawn])) {
+  } else if ((to - from == 16 || from - to == 16) &&
+             (mask_eptest[to] & pos.color_bitboards[opp][pawn])) {
     status.ep_square = uint8(to + epsq[wtm]);
     pos.hash_key ^= enpassant_random[status.ep_square];
   }
@@ -135,9 +136,14 @@ void MakeMove(SearchBlock* tree, int ply, int wtm, int move) {
     case pawn:
       if (MakePawnMove(pos, status, wtm, from, to, promote, en_passant)) return;
       break;
-    case rook: DropRookRight(pos, status, wtm, from); break;
-    case king: MakeKingMove(pos, status, wtm, from, to); break;
-    default: break;
+    case rook:
+      DropRookRight(pos, status, wtm, from);
+      break;
+    case king:
+      MakeKingMove(pos, status, wtm, from, to);
+      break;
+    default:
+      break;
   }
   // 6. The capture.
   if (captured) MakeCapture(pos, status, wtm, to, captured);

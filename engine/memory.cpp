@@ -10,8 +10,10 @@ int nsegments = 0;
 
 namespace {
 
-// Over-allocates and rounds up; a failed allocation gives the null pair.
+// Over-allocates and rounds up; a failed allocation, or a size so large that the extra bytes
+// would wrap around, gives the null pair.
 MemorySegment AllocateAligned(std::size_t alignment, std::size_t size) {
+  if (size > SIZE_MAX - alignment) return {nullptr, nullptr};
   void* raw = std::malloc(size + alignment - 1);
   const std::uintptr_t mask = alignment - 1;
   void* aligned = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw) + mask) & ~mask);

@@ -40,8 +40,10 @@ inline int Victim(int code) {
 // Pawn captures towards the a-file (left) or the h-file, as destination squares.
 template <int wtm, bool left>
 inline uint64 PawnCaptures(uint64 pawns) {
-  if constexpr (left) return wtm ? (pawns & mask_left_edge) << 7 : (pawns & mask_left_edge) >> 9;
-  else return wtm ? (pawns & mask_right_edge) << 9 : (pawns & mask_right_edge) >> 7;
+  if constexpr (left)
+    return wtm ? (pawns & mask_left_edge) << 7 : (pawns & mask_left_edge) >> 9;
+  else
+    return wtm ? (pawns & mask_right_edge) << 9 : (pawns & mask_right_edge) >> 7;
 }
 
 template <int wtm, bool left>
@@ -51,11 +53,16 @@ constexpr int CaptureFrom(int to) {
 
 template <int piece>
 inline uint64 PieceAttacks(int from, uint64 occupied) {
-  if constexpr (piece == knight) return knight_attacks[from];
-  else if constexpr (piece == bishop) return BishopAttacks(from, occupied);
-  else if constexpr (piece == rook) return RookAttacks(from, occupied);
-  else if constexpr (piece == queen) return QueenAttacks(from, occupied);
-  else return king_attacks[from];
+  if constexpr (piece == knight)
+    return knight_attacks[from];
+  else if constexpr (piece == bishop)
+    return BishopAttacks(from, occupied);
+  else if constexpr (piece == rook)
+    return RookAttacks(from, occupied);
+  else if constexpr (piece == queen)
+    return QueenAttacks(from, occupied);
+  else
+    return king_attacks[from];
 }
 
 inline int32* AddPromotions(int32* list, int move, const int* types, int count) {
@@ -89,8 +96,8 @@ inline int32* AddAllPieceMoves(const Position& pos, uint64 targets, int32* list)
 // Pawn captures in one direction: onto the last rank promoting to `types`, elsewhere plain
 // (an empty destination is the en-passant capture of a pawn).
 template <int wtm, bool left>
-inline int32* AddPawnCaptures(const Position& pos, uint64 pawns, uint64 targets,
-                              const int* types, int count, bool plain, int32* list) {
+inline int32* AddPawnCaptures(const Position& pos, uint64 pawns, uint64 targets, const int* types,
+                              int count, bool plain, int32* list) {
   ForEachSquare<wtm>(PawnCaptures<wtm, left>(pawns) & targets, [&](int to) {
     const int victim = pos.board[to] ? Victim<wtm>(pos.board[to]) : int(pawn);
     const int move = PackMove(CaptureFrom<wtm, left>(to), to, pawn, victim, 0);
@@ -192,7 +199,8 @@ inline int32* AddDiscoveredChecks(const Position& pos, uint64 blockers, uint64 s
   const uint64* men = pos.color_bitboards[wtm];
   const uint64 empty = ~Occupancy(pos);
   blockers = UnmaskedBlockers(blockers, sliders, rays, k);
-  list = AddPieceMoves<wtm, knight, false>(pos, blockers & men[knight], empty & ~knight_attacks[k], list);
+  list = AddPieceMoves<wtm, knight, false>(pos, blockers & men[knight], empty & ~knight_attacks[k],
+                                           list);
   list = AddPieceMoves<wtm, other, false>(pos, blockers & men[other], empty & ~other_checks, list);
   return AddPawnSteps<wtm>(blockers & men[pawn], empty, list);
 }
@@ -208,21 +216,24 @@ int32* Checks(SearchBlock* tree, int32* list) {
   list = AddPieceMoves<wtm, knight, false>(pos, men[knight], empty & knight_attacks[k], list);
   list = AddPieceMoves<wtm, bishop, false>(pos, men[bishop], empty & bishop_lines, list);
   list = AddPieceMoves<wtm, rook, false>(pos, men[rook], empty & rook_lines, list);
-  list = AddPieceMoves<wtm, queen, false>(pos, men[queen], empty & (bishop_lines | rook_lines), list);
+  list =
+      AddPieceMoves<wtm, queen, false>(pos, men[queen], empty & (bishop_lines | rook_lines), list);
   list = AddPawnSteps<wtm>(men[pawn], empty & pawn_attacks[1 - wtm][k], list);
   // 2. Discovered checks on the diagonals: knights, rooks and pawns step off them.
   static const uint64* const kDiagonalRays[4] = {plus7dir, plus9dir, minus7dir, minus9dir};
   uint64 blockers = (men[knight] | men[rook] | men[pawn]) & bishop_lines;
   if (blockers) {
     const uint64 sliders = (men[bishop] | men[queen]) & BishopAttacks(k, occupied & ~blockers);
-    list = AddDiscoveredChecks<wtm, rook>(pos, blockers, sliders, kDiagonalRays, k, rook_lines, list);
+    list =
+        AddDiscoveredChecks<wtm, rook>(pos, blockers, sliders, kDiagonalRays, k, rook_lines, list);
   }
   // 3. Discovered checks on the rank and the file: knights, bishops and pawns beside the king.
   static const uint64* const kStraightRays[4] = {plus1dir, plus8dir, minus1dir, minus8dir};
   blockers = (men[bishop] | men[knight] | (men[pawn] & rank_mask[Rank(k)])) & rook_lines;
   if (blockers) {
     const uint64 sliders = (men[rook] | men[queen]) & RookAttacks(k, occupied & ~blockers);
-    list = AddDiscoveredChecks<wtm, bishop>(pos, blockers, sliders, kStraightRays, k, bishop_lines, list);
+    list = AddDiscoveredChecks<wtm, bishop>(pos, blockers, sliders, kStraightRays, k, bishop_lines,
+                                            list);
   }
   return list;
 }

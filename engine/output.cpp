@@ -5,16 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/bitboard.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/makemove.h"
 #include "engine/notation.h"
 #include "engine/print.h"
+#include "engine/reductions.h"
 #include "engine/rootmoves.h"
+#include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
+#include "shell/interrupt.h"
 
 char kibitz_text[KIBITZ_TEXT_SIZE];
 uint64 noise_level = 100;
@@ -34,6 +38,11 @@ constexpr int KIBITZ_SUMMARY_LEVELS = 2 | 4 | 8;
 constexpr int KIBITZ_TEXT_LEVELS = 4 | 8;
 constexpr int KIBITZ_ITERATION_LEVEL = 4;  // end-of-iteration lines above this level
 constexpr int BOOK_TAG_LENGTH = 10;        // the book's lines start with a tag the GUI must not see
+constexpr int STATS_RIGHT_COLUMN = 75;
+constexpr int STATS_CONTINUATION = 12;
+constexpr int LMR_COLUMN = 21;
+constexpr int NULL_MOVE_COLUMN = 24;
+constexpr int MAX_REDUCTION = 15;
 
 const char* const end_tags[] = {"", " <HT>", " <3-fold>", " <50-move>", " <EGTB>"};
 
@@ -87,6 +96,12 @@ void AddMoves(Text& text, SearchBlock* tree, int wtm, const SearchPath* pv) {
   }
 }
 
+// The line as the root move list and annotation show it, with a blank before the number.
+void AddPath(Text& text, SearchBlock* tree, int wtm, const SearchPath* pv) {
+  text.Add(" %d.%s", move_number, wtm ? "" : " ...");
+  AddMoves(text, tree, wtm, pv);
+}
+
 const char* EndTag(int reason) {
   return reason >= 0 && reason < static_cast<int>(std::size(end_tags)) ? end_tags[reason] : "";
 }
@@ -123,7 +138,72 @@ void PrintWrapped(const char* text) {
   Print(DISPLAY_PV, "%s\n", text);
 }
 
+// Prints "  a/b" items after a title, wrapping before column 75.
+void PrintCounts(const uint64* counts, int first, int column) {
+  char item[48];
+  for (int r = first; r <= MAX_REDUCTION; r++) {
+    if (!counts[r]) continue;
+    std::snprintf(item, sizeof item, "%d/%s", r, DisplayKMB(counts[r], 0));
+    const int width = 2 + static_cast<int>(std::strlen(item));
+    if (column + width > STATS_RIGHT_COLUMN) {
+      Print(DISPLAY_STATS, "\n%*s", STATS_CONTINUATION, "");
+      column = STATS_CONTINUATION;
+    }
+    Print(DISPLAY_STATS, "  %s", item);
+    column += width;
+  }
+}
+
+int FiftyMoveCount(SearchBlock* tree) {
+  const int move = tree->ply_pv[0].moves[1];
+  if (tree->ply_pv[0].pathl < 2 || CaptureOrPromote(move) || Piece(move) == pawn) return 0;
+  return tree->ply_status[1].reversible_plies + 1;
+}
+
+void ShowParallelStatistics() {
+  if (parallel_splits <= 0) return;
+  int most = 0;
+  for (int t = 0; t < std::max(smp_max_threads, 1); t++) {
+    most = std::max(most, PopCount(thread[t].used_blocks));
+    game_max_blocks |= thread[t].used_blocks;
+  }
+  Print(DISPLAY_STATS, "        splits=%s", DisplayKMB(parallel_splits, 0));
+  Print(DISPLAY_STATS, "(%s)", DisplayKMB(parallel_splits_wasted, 0));
+  Print(DISPLAY_STATS, "  aborts=%s", DisplayKMB(parallel_aborts, 0));
+  Print(DISPLAY_STATS, "  joins=%s", DisplayKMB(parallel_joins, 0));
+  Print(DISPLAY_STATS, "  data=%d%%(%d%%)\n", most * 100 / BLOCKS_PER_THREAD,
+        PopCount(game_max_blocks) * 100 / BLOCKS_PER_THREAD);
+}
+
 }  // namespace
+
+void DisplayStatistics(SearchBlock* tree) {
+  const SearchStatistics& s = tree->stats;
+  const uint32 elapsed = end_time - start_time;
+  UpdateBusyPercent(elapsed);
+  Print(DISPLAY_STATS, "        time=%s(%d%%)", DisplayTimeKibitz(elapsed), busy_percent);
+  Print(DISPLAY_STATS, "  nodes=%llu(%s)", static_cast<unsigned long long>(s.nodes),
+        DisplayKMB(s.nodes, 0));
+  Print(DISPLAY_STATS, "  fh1=%d%%",
+        static_cast<int>((s.fail_high_first_count + 1) * 100 / (s.fail_high_count + 1)));
+  Print(DISPLAY_STATS, "  pred=%d", predicted);
+  Print(DISPLAY_STATS, "  nps=%s\n", DisplayKMB(nodes_per_second, 0));
+  Print(DISPLAY_STATS, "        chk=%s", DisplayKMB(s.check_extension_count, 0));
+  Print(DISPLAY_STATS, "  qchk=%s", DisplayKMB(s.quiescence_check_count, 0));
+  Print(DISPLAY_STATS, "  fp=%s", DisplayKMB(s.futility_pruned_count, 0));
+  Print(DISPLAY_STATS, "  mcp=%s", DisplayKMB(s.move_count_pruned_count, 0));
+  Print(DISPLAY_STATS, "  50move=%d", FiftyMoveCount(tree));
+  if (s.tb_hit_count) Print(DISPLAY_STATS, "  egtb=%s", DisplayKMB(s.tb_hit_count, 0));
+  Print(DISPLAY_STATS, "\n        LMReductions:");
+  PrintCounts(s.lmr_count, 1, LMR_COLUMN);
+  Print(DISPLAY_STATS, "\n");
+  if (null_depth >= 0 && null_depth <= MAX_REDUCTION && s.null_move_count[null_depth]) {
+    Print(DISPLAY_STATS, "        null-move (R):");
+    PrintCounts(s.null_move_count, null_depth, NULL_MOVE_COLUMN);
+  }
+  Print(DISPLAY_STATS, "\n");
+  ShowParallelStatistics();
+}
 
 void DisplayPV(SearchBlock* tree, int level, int wtm, int time, const SearchPath* pv, int force) {
   Text text(kibitz_text, KIBITZ_TEXT_SIZE);
@@ -200,8 +280,7 @@ void Kibitz(int type, int wtm, int depth, int time, int value, uint64 nodes, int
 const char* DisplayPath(SearchBlock* tree, int wtm, const SearchPath* pv) {
   static char out[KIBITZ_TEXT_SIZE];
   Text text(out, sizeof out);
-  text.Add(" %d.%s", move_number, wtm ? "" : " ...");
-  AddMoves(text, tree, wtm, pv);
+  AddPath(text, tree, wtm, pv);
   text.Add("%s", EndTag(pv->end_reason));
   text.PadTo(MIN_LINE_TEXT);
   std::snprintf(kibitz_text, sizeof kibitz_text, "%s", out);
@@ -211,7 +290,6 @@ const char* DisplayPath(SearchBlock* tree, int wtm, const SearchPath* pv) {
 const char* FormatPV(SearchBlock* tree, int wtm, const SearchPath* pv) {
   static char out[KIBITZ_TEXT_SIZE];
   Text text(out, sizeof out);
-  text.Add(" %d.%s", move_number, wtm ? "" : " ...");
-  AddMoves(text, tree, wtm, pv);
+  AddPath(text, tree, wtm, pv);
   return out;
 }

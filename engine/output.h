@@ -31,6 +31,8 @@ void DisplayPV(SearchBlock* tree, int level, int wtm, int time, const SearchPath
 void DisplayFail(SearchBlock* tree, int type, int wtm, int time, int move, int value);
 void Kibitz(int type, int wtm, int depth, int time, int value, uint64 nodes, int busy,
             uint64 tb_hits, const char* text);
+// The statistics lines at the end of a search, from the counters of tree.
+void DisplayStatistics(SearchBlock* tree);
 // The line as text with its end tag (the root move list display).
 const char* DisplayPath(SearchBlock* tree, int wtm, const SearchPath* pv);
 // The line as text without end tag (annotation).

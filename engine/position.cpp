@@ -83,17 +83,17 @@ void ReadSideToMove(const char* text, FenFields& fen) {
 
 // Letters combine: a repeated letter grants its right once.
 void ReadCastling(const char* text, FenFields& fen) {
+  static constexpr char kLetters[] = "KQkq";
   if (text[0] == '-') return;
   for (const char* p = text; *p; p++) {
-    switch (*p) {
-      case 'K': fen.castle[white] |= 1; break;
-      case 'Q': fen.castle[white] |= 2; break;
-      case 'k': fen.castle[black] |= 1; break;
-      case 'q': fen.castle[black] |= 2; break;
-      default:
-        std::puts("castling status is bad.");
-        fen.bad = true;
+    const char* letter = std::strchr(kLetters, *p);
+    if (!letter) {
+      std::puts("castling status is bad.");
+      fen.bad = true;
+      continue;
     }
+    const int i = int(letter - kLetters);
+    fen.castle[i < 2 ? white : black] |= int8(1 << (i % 2));
   }
 }
 
@@ -193,7 +193,8 @@ int InvalidMen(const Position& pos, int side) {
   int error = 0;
   for (int i = 0; i < 7; i++) {
     if (!broken[i]) continue;
-    const char* format = i == 5 && n[king] > 1 ? "illegal position, multiple %s kings\n" : kMessages[i];
+    const char* format =
+        i == 5 && n[king] > 1 ? "illegal position, multiple %s kings\n" : kMessages[i];
     Print(DISPLAY_ALWAYS, format, name);
     error = 1;
   }
@@ -247,7 +248,10 @@ int SetBoard(SearchBlock* tree, int nargs, char* args[], int special) {
   if (InvalidPosition(tree)) fen.bad = true;
   // 9. A rejected FEN leaves the start position, never a half-built one.
   if (fen.bad) {
-    Print(DISPLAY_ALWAYS, "bad string = \"%s\"\n", special ? initial_position : Field(nargs, args, 0));
+    // The stored start position need not be terminated within its buffer.
+    const char* text = special ? initial_position : Field(nargs, args, 0);
+    const int width = special ? int(kMaxPlacementLength) : int(std::strlen(text));
+    Print(DISPLAY_ALWAYS, "bad string = \"%.*s\"\n", width, text);
     if (special)
       SetStandardPosition(tree);
     else

@@ -191,7 +191,9 @@ void RootMoveList(int wtm) {
         EGTB_draw = 1;
     }
   }
-  // 2. Generate, then keep the legal moves with a quiescence score, in generation order.
+  // 2. Generate, then keep the legal moves with a quiescence score, in generation order. The
+  //    list lives in root_moves, so the plies below the root use the whole move buffer.
+  tree->move_list_end[1] = tree->move_buffer;
   int32 generated[GENERATED_MOVES];
   int32* end = GenerateCaptures(tree, 1, wtm, generated);
   end = GenerateNoncaptures(tree, 1, wtm, end);

@@ -64,8 +64,11 @@ struct SearchBlock {
   std::atomic<int32> joined;
   std::atomic<int32> stop;
   std::atomic<int32> nprocs;
-  int32 alpha, beta, value, wtm, depth, ply, in_check;
+  int32 alpha, beta, value, wtm;
+  std::atomic<int32> depth, ply;  // read by idle threads that score split points
+  int32 in_check;
   int32* searched_list;
+  std::atomic<int32> searched_count;  // the split node's searched-move count, for idle threads
   int32 helper_best_move;
   SearchBlock* child_blocks[CPUS];
   SearchBlock* parent;

@@ -17,3 +17,10 @@ struct RootMove {
   int32 best_age;
   SearchPath line;
 };
+
+// How a line ends (SearchPath end_reason).
+constexpr int END_SEARCH = 0;
+constexpr int END_HASH = 1;
+constexpr int END_REPETITION = 2;
+constexpr int END_FIFTY = 3;
+constexpr int END_TABLEBASE = 4;

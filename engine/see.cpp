@@ -19,7 +19,8 @@ inline uint64 XRays(const Position& pos, int to, uint64 occupied, bool diagonal,
     found |= BishopAttacks(to, occupied) &
              (men[0][bishop] | men[0][queen] | men[1][bishop] | men[1][queen]);
   if (straight)
-    found |= RookAttacks(to, occupied) & (men[0][rook] | men[0][queen] | men[1][rook] | men[1][queen]);
+    found |=
+        RookAttacks(to, occupied) & (men[0][rook] | men[0][queen] | men[1][rook] | men[1][queen]);
   return found;
 }
 

@@ -13,6 +13,8 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
+#include "shell/input.h"
+#include "shell/interrupt.h"
 
 int tc_moves = 60;
 int tc_time = 180000;
@@ -213,4 +215,13 @@ void TimeAdjust(int side, int used) {
     Print(DISPLAY_ALWAYS, "time control reached (%s)\n", side ? "white" : "black");
   }
   if (tc_increment) tc_time_remaining[side] += tc_increment;
+}
+
+int PollSearch(SearchBlock* tree) {
+  if (TimeCheck(tree, 1)) {
+    abort_search = ABORT_KEEP;
+    return 1;
+  }
+  if (CheckInput()) Interrupt();
+  return abort_search != ABORT_NONE;
 }

@@ -45,3 +45,7 @@ int TimeCheck(SearchBlock* tree, int busy);
 // direction > 0 after a fail high, < 0 after a fail low, 0 at the end of an iteration.
 int ComputeDifficulty(int difficulty, int direction);
 void TimeAdjust(int side, int used);
+// Thread 0's poll inside the search, run every nodes_between_time_checks nodes once the
+// countdown has been reloaded: TimeCheck(tree, 1), then any waiting input. Returns 1 when
+// the search must stop (abort_search is then set).
+int PollSearch(SearchBlock* tree);

@@ -18,7 +18,8 @@ inline int EnemyType(const Position& pos, int side, int square) {
 
 inline bool SquaresSafe(SearchBlock* tree, int side, int a, int b, int c) {
   const uint64 enemy = tree->position.color_bitboards[1 - side][0];
-  return !(AttacksTo(tree, a) & enemy) && !(AttacksTo(tree, b) & enemy) && !(AttacksTo(tree, c) & enemy);
+  return !(AttacksTo(tree, a) & enemy) && !(AttacksTo(tree, b) & enemy) &&
+         !(AttacksTo(tree, c) & enemy);
 }
 
 int ValidCastling(SearchBlock* tree, int ply, int wtm, int to) {
@@ -26,9 +27,11 @@ int ValidCastling(SearchBlock* tree, int ply, int wtm, int to) {
   const uint64 occupied = Occupancy(tree->position);
   if (rights <= 0) return 0;
   if (to == csq[wtm])
-    return (rights & 2) && !(OOO[wtm] & occupied) && SquaresSafe(tree, wtm, csq[wtm], dsq[wtm], esq[wtm]);
+    return (rights & 2) && !(OOO[wtm] & occupied) &&
+           SquaresSafe(tree, wtm, csq[wtm], dsq[wtm], esq[wtm]);
   if (to == gsq[wtm])
-    return (rights & 1) && !(OO[wtm] & occupied) && SquaresSafe(tree, wtm, esq[wtm], fsq[wtm], gsq[wtm]);
+    return (rights & 1) && !(OO[wtm] & occupied) &&
+           SquaresSafe(tree, wtm, esq[wtm], fsq[wtm], gsq[wtm]);
   return 0;
 }
 
@@ -81,7 +84,8 @@ int ValidMove(SearchBlock* tree, int ply, int wtm, int move) {
   } else if (piece == king && (to - from == 2 || from - to == 2)) {
     return ValidCastling(tree, ply, wtm, to);
   }
-  // 3. The destination holds what the move says it captures, never a king.
+  // 3. The destination holds what the move says it captures, never a king nor an own man.
+  if (pos.color_bitboards[wtm][0] & set_mask[to]) return 0;
   const int captured = Captured(move);
   return captured == EnemyType(pos, wtm, to) && captured != king;
 }

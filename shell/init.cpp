@@ -11,8 +11,12 @@
 #include <cstring>
 
 #include "engine/bitboard.h"
+#include "engine/kingsafety.h"
+#include "engine/pawns.h"
 #include "engine/print.h"
+#include "engine/reductions.h"
 #include "engine/searchblock.h"
+#include "engine/smp.h"
 #include "shell/history.h"
 
 int hardware_processors = 0;
@@ -143,6 +147,12 @@ void InitializeSplitBlocks() {
   }
 }
 
+// A table that does not fit in memory is reported; the engine plays on without it.
+void InitializeHashes() {
+  if (!InitializePawnHash(PAWN_HASH_DEFAULT_ENTRIES))
+    Print(DISPLAY_ERROR, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+}
+
 }  // namespace
 
 void InitializePath(char* path, const char* variable) {
@@ -161,6 +171,7 @@ void Initialize() {
   for (int i = 1; i < MAX_BLOCKS; i++) block[i] = nullptr;
   InitializeMasks();
   InitializeMagic();
+  InitializeSMP();
   InitializeAttackBoards();
   InitializePawnMasks();
   InitializeChessBoard(tree);
@@ -169,9 +180,13 @@ void Initialize() {
   InitializeBookFiles();
   CheckBookVersion();
   InitializeLogFiles();
+  InitializeHashes();
   InitializeSplitBlocks();
-  // The hash tables, thread 0's split-block mask, the king-safety and the pruning tables are
-  // set up here, after the split blocks, by the modules that own them.
+  // The parallel search's thread records, the transposition tables and thread 0's split-block
+  // mask are set up here once their modules link into the program.
+  InitializeKingSafety();
+  InitializeLMP();
+  InitializeLMR();
 }
 
 int InitializeGetLogID() {
@@ -193,6 +208,6 @@ void InitializeLogFiles() {
 }
 
 void BrenikExit(int status) {
-  // Telling the helper threads to terminate, and waiting for them, belongs here.
+  EndHelperThreads(1);
   std::exit(status);
 }

@@ -46,6 +46,7 @@ void AppendInput(const char* bytes, int count) {
 // it is rejected, and so is the rest of it still to come.
 void RejectOverlongLine() {
   if (std::strlen(cmd_buffer) < static_cast<std::size_t>(BUFFER_SIZE - 1)) return;
+  if (std::strchr(cmd_buffer, '\n')) return;
   Print(DISPLAY_ALWAYS, "ERROR, input line longer than %d characters ignored\n", BUFFER_SIZE - 2);
   cmd_buffer[0] = 0;
   skipping_long_line = true;
@@ -79,6 +80,7 @@ int ReadInput() {
   RejectOverlongLine();
   char bytes[READ_CHUNK];
   const std::size_t room = BUFFER_SIZE - 1 - std::strlen(cmd_buffer);
+  if (room == 0) return 1;  // full of whole lines still to be handed out
   const std::size_t wanted = room < sizeof bytes ? room : sizeof bytes;
   ssize_t count;
   do {

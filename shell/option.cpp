@@ -9,6 +9,8 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "shell/autotune.h"
+#include "shell/bench.h"
 #include "shell/clock.h"
 #include "shell/files.h"
 #include "shell/gamecommands.h"
@@ -17,6 +19,7 @@
 #include "shell/input.h"
 #include "shell/perftcmd.h"
 #include "shell/protocol.h"
+#include "shell/threadsettings.h"
 
 namespace {
 
@@ -34,10 +37,10 @@ constexpr Command commands[] = {
     {"annotate", BUSY_IDLE, OptionNotAvailable},
     {"annotateh", BUSY_IDLE, OptionNotAvailable},
     {"annotatet", BUSY_IDLE, OptionNotAvailable},
-    {"autotune", BUSY_IDLE, OptionNotAvailable},
+    {"autotune", BUSY_IDLE, OptionAutotune},
     {"batch", BUSY_ANY, OptionBatch},
     {"beep", BUSY_ANY, OptionXboardNoop},
-    {"bench", BUSY_ANY, OptionNotAvailable},
+    {"bench", BUSY_IDLE, OptionBench},
     {"bk", BUSY_ANY, OptionBookHint},
     {"white", BUSY_IDLE, OptionWhite},
     {"black", BUSY_IDLE, OptionBlack},
@@ -127,17 +130,17 @@ constexpr Command commands[] = {
     {nullptr, BUSY_IDLE, OptionFen},
     {"settc", BUSY_IDLE, OptionSettc},
     {"show", BUSY_ANY, OptionNotAvailable},
-    {"smpaffinity", BUSY_ANY, OptionNotAvailable},
-    {"smpmin", BUSY_ANY, OptionNotAvailable},
-    {"smpgroup", BUSY_ANY, OptionNotAvailable},
-    {"smpmt", BUSY_OWN, OptionNotAvailable},
-    {"mt", BUSY_OWN, OptionNotAvailable},
-    {"cores", BUSY_OWN, OptionNotAvailable},
-    {"smpnice", BUSY_ANY, OptionNotAvailable},
-    {"smpnuma", BUSY_ANY, OptionNotAvailable},
-    {"smproot", BUSY_ANY, OptionNotAvailable},
-    {"smpgsl", BUSY_ANY, OptionNotAvailable},
-    {"smpgsd", BUSY_ANY, OptionNotAvailable},
+    {"smpaffinity", BUSY_ANY, OptionSmpAffinity},
+    {"smpmin", BUSY_ANY, OptionSmpMin},
+    {"smpgroup", BUSY_ANY, OptionSmpGroup},
+    {"smpmt", BUSY_OWN, OptionSmpMt},
+    {"mt", BUSY_OWN, OptionSmpMt},
+    {"cores", BUSY_OWN, OptionSmpMt},
+    {"smpnice", BUSY_ANY, OptionSmpNice},
+    {"smpnuma", BUSY_ANY, OptionSmpNuma},
+    {"smproot", BUSY_ANY, OptionSmpRoot},
+    {"smpgsl", BUSY_ANY, OptionSmpGsl},
+    {"smpgsd", BUSY_ANY, OptionSmpGsd},
     {"sn", BUSY_ANY, OptionSearchNodes},
     {"speech", BUSY_ANY, OptionSpeech},
     {"st", BUSY_ANY, OptionSearchTime},
@@ -170,6 +173,7 @@ bool EntryMatches(const Command& entry, const char* first, const char* second) {
 // "!" lines run through the system shell, except under a GUI.
 void ShellEscape() {
   if (xboard) return;
+  std::fflush(stdout);
   const int status = std::system(buffer + 1);
   if (status == -1)
     std::fprintf(stderr, "Option() system() error: %s\n", std::strerror(errno));
@@ -178,11 +182,12 @@ void ShellEscape() {
                  WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
+// What a command answers instead of running while the engine is busy; 0 when it may run.
 int BusyAnswer(BusyRule rule) {
-  if (!pondering && !thinking) return OPTION_DONE;
+  if (!pondering && !thinking) return 0;
   if (rule == BUSY_IDLE || (rule == BUSY_IDLE_GAME && history_file)) return OPTION_BUSY;
   if (rule == BUSY_STOP) return OPTION_STOP_SEARCH;
-  return OPTION_DONE;
+  return 0;
 }
 
 }  // namespace
@@ -191,6 +196,8 @@ bool OptionMatch(const char* name, const char* token) {
   const std::size_t length = std::strlen(token);
   return length > 0 && length <= std::strlen(name) && !std::strncmp(name, token, length);
 }
+
+std::span<const Command> CommandTable() { return commands; }
 
 const Command* OptionFind(const char* first, const char* second) {
   for (const Command& entry : commands)
@@ -208,14 +215,13 @@ int Option(SearchBlock* tree) {
   }
   const Command* command = OptionFind(args[0], nargs > 1 ? args[1] : "");
   if (!command) return OPTION_NOT_COMMAND;
-  const int busy = BusyAnswer(command->busy);
-  if (busy != OPTION_DONE) return busy;
+  if (const int busy = BusyAnswer(command->busy)) return busy;
   running = command;
   return command->handler(tree);
 }
 
 int OptionNotAvailable(SearchBlock*) {
-  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n",
-        running->name ? running->name : "FEN");
+  const char* name = !running ? "this" : running->name ? running->name : "FEN";
+  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n", name);
   return OPTION_DONE;
 }

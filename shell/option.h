@@ -1,6 +1,8 @@
 // The command interpreter: one table of commands matched by prefix.
 #pragma once
 
+#include <span>
+
 struct SearchBlock;
 
 // Result codes of Option and of every command handler.
@@ -34,6 +36,8 @@ constexpr const char* PATH_DELIMITERS = " \t=";
 
 int Option(SearchBlock* tree);
 bool OptionMatch(const char* name, const char* token);
+// The whole table in test order.
+std::span<const Command> CommandTable();
 // The table entry that a line with these first two tokens reaches, or null.
 const Command* OptionFind(const char* first, const char* second);
 // The shared answer of the commands that this build does not offer yet.

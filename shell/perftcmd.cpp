@@ -16,6 +16,7 @@ namespace {
 // The measurement starts on a tick of the processor clock.
 std::clock_t NextClockTick() {
   const std::clock_t now = std::clock();
+  if (now == static_cast<std::clock_t>(-1)) return now;  // no processor clock to wait for
   std::clock_t tick;
   while ((tick = std::clock()) == now) {
   }

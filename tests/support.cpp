@@ -66,3 +66,9 @@ int FindMove(SearchBlock* tree, int ply, int wtm, const std::string& text) {
     if (MoveText(move) == text) return move;
   return 0;
 }
+
+uint64 Squares(std::initializer_list<int> squares) {
+  uint64 b = 0;
+  for (int s : squares) b |= 1ULL << s;
+  return b;
+}

@@ -1,6 +1,7 @@
 // Helpers shared by the engine tests: tables, a root block, positions from FEN text.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,6 @@ int FindMove(SearchBlock* tree, int ply, int wtm, const std::string& text);
 
 // Coordinate text of a move, "e7e8q" for a promotion.
 std::string MoveText(int move);
+
+// The bitboard of the given squares.
+uint64 Squares(std::initializer_list<int> squares);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
-#include <string_view>
 #include <vector>
 
 using u64 = std::uint64_t;
@@ -96,9 +95,7 @@ void PrintTable(const char* decl, const u64* values, int count) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // "--plain" keeps the ordinary index width on every square.
-  bool plain = argc > 1 && std::string_view(argv[1]) == "--plain";
+int main() {
   u64 bmask[64], rmask[64], bmagic[64], rmagic[64];
   int bshift[64], rshift[64];
   for (int sq = 0; sq < 64; sq++) {
@@ -106,13 +103,6 @@ int main(int argc, char** argv) {
     rmask[sq] = Mask(sq, kRookDirs);
     bshift[sq] = 64 - __builtin_popcountll(bmask[sq]);
     rshift[sq] = 64 - __builtin_popcountll(rmask[sq]);
-  }
-  // Four rook squares get by with one index bit fewer.
-  if (!plain) {
-    rshift[56] = 53;
-    rshift[57] = 54;
-    rshift[58] = 54;
-    rshift[63] = 53;
   }
   for (int sq = 0; sq < 64; sq++) {
     bmagic[sq] = FindMagic(sq, kBishopDirs, 64 - bshift[sq]);

@@ -1,0 +1,9 @@
+// Knight, bishop, rook and queen terms of the evaluation.
+#pragma once
+
+struct SearchBlock;
+
+void EvaluateKnights(SearchBlock* tree, int side);
+void EvaluateBishops(SearchBlock* tree, int side);
+void EvaluateRooks(SearchBlock* tree, int side);
+void EvaluateQueens(SearchBlock* tree, int side);

@@ -1,0 +1,16 @@
+// Starting search threads and the processor's spin-wait hint, one implementation per platform.
+#pragma once
+
+// Prepares the attributes of the threads started below; called once at start-up.
+void InitializeThreadStart();
+// Starts a detached thread that runs routine(argument); false when the system refused it.
+bool StartDetachedThread(void (*routine)(int), int argument);
+
+// Tells the processor that the caller spins, which frees resources for a sibling hyperthread.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+  asm volatile("yield");
+#endif
+}

@@ -1,0 +1,11 @@
+// The benchmark: a fixed set of positions searched to a fixed depth.
+#pragma once
+
+struct SearchBlock;
+
+// Searches the positions to depth 16 + depth_change and returns the elapsed centiseconds of
+// all passes. silent leaves out the headers and the totals.
+int Bench(int depth_change, int silent);
+
+// The bench command: bench [depth change].
+int OptionBench(SearchBlock* tree);

@@ -1,0 +1,19 @@
+// Display and information commands, and the board printer.
+#pragma once
+
+#include <cstdio>
+
+#include "engine/notation.h"
+#include "engine/position.h"
+
+struct SearchBlock;
+
+void DisplayChessBoard(FILE* stream, Position pos);
+
+int OptionDisplay(SearchBlock* tree);
+int OptionInfo(SearchBlock* tree);
+int OptionScore(SearchBlock* tree);
+int OptionLinelength(SearchBlock* tree);
+int OptionOutput(SearchBlock* tree);
+int OptionNoise(SearchBlock* tree);
+int OptionPerf(SearchBlock* tree);

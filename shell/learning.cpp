@@ -1,0 +1,3 @@
+#include "shell/learning.h"
+
+LearningHooks learning_hooks = {nullptr, nullptr};

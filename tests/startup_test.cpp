@@ -1,0 +1,201 @@
+// Start-up as the user meets it: the texts, the argument and start-up file passes, the log
+// and game file numbering, and how the program ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/engine_process.h"
+
+namespace {
+
+// Where `text` first occurs in `output`, failing the test when it is missing.
+std::size_t Position(const std::string& output, const std::string& text) {
+  const std::size_t at = output.find(text);
+  EXPECT_NE(at, std::string::npos) << "missing \"" << text << "\" in:\n" << output;
+  return at;
+}
+
+bool Has(const std::string& output, const std::string& text) {
+  return output.find(text) != std::string::npos;
+}
+
+class StartUp : public testing::Test {
+ protected:
+  EngineOptions Options(std::vector<std::string> arguments = {}) const {
+    EngineOptions options;
+    options.directory = folder.path();
+    options.arguments = std::move(arguments);
+    return options;
+  }
+  EngineRun Run(const std::string& input, std::vector<std::string> arguments = {}) const {
+    return RunEngine(Options(std::move(arguments)), input);
+  }
+  std::string NotAvailable(const std::string& command) const {
+    return "ERROR: the " + command + " command is not available yet\n";
+  }
+
+  TemporaryFolder folder;
+};
+
+TEST_F(StartUp, PlainStartShowsBookMessagesBannerAndProcessors) {
+  const EngineRun run = Run("");
+  EXPECT_EQ(run.status, 0);
+  const std::string expected =
+      "unable to open book file [./book.bin].\n"
+      "book is disabled\n"
+      "unable to open book file [./books.bin].\n"
+      "\nBrenik v25.6\n\n"
+      "machine has " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " processors\n\n";
+  EXPECT_EQ(run.output.substr(0, expected.size()), expected);
+  EXPECT_FALSE(Has(run.output, "feature done=0"));
+  EXPECT_TRUE(folder.Exists("log.001"));
+  EXPECT_TRUE(folder.Exists("game.001"));
+}
+
+TEST_F(StartUp, XboardAnnouncedFirst) {
+  EXPECT_EQ(Run("", {"xboard"}).output.rfind("feature done=0\n", 0), 0u);
+  EngineOptions options = Options();
+  options.environment = {{"BRENIK_XBOARD", "1"}};
+  EXPECT_EQ(RunEngine(options, "").output.rfind("feature done=0\n", 0), 0u);
+  // Only the first argument announces it.
+  EXPECT_FALSE(Has(Run("", {"sd=3", "xboard"}).output, "feature done=0"));
+}
+
+TEST_F(StartUp, ArgumentPasses) {
+  std::filesystem::create_directory(folder.File("logs"));
+  const EngineRun run = Run("", {"logpath=logs", "log=off", "c", "frobnicate", std::string(300, 'x')});
+  const std::string& out = run.output;
+  // logpath runs before the log is opened and not again.
+  EXPECT_TRUE(folder.Exists("logs/log.001"));
+  EXPECT_TRUE(folder.Exists("logs/game.001"));
+  EXPECT_FALSE(folder.Exists("log.001"));
+  EXPECT_FALSE(Has(out, "(info) command line option \"logpath=logs\""));
+  // log=off runs in both passes: before the book is opened and after.
+  const std::size_t book = Position(out, "unable to open book file");
+  const std::size_t first = Position(out, NotAvailable("log"));
+  EXPECT_LT(first, book);
+  const std::size_t info = Position(out, "(info) command line option \"log=off\"\n" + NotAvailable("log"));
+  EXPECT_GT(info, book);
+  EXPECT_FALSE(Has(out, "\"c\""));
+  EXPECT_TRUE(Has(out, "ERROR \"frobnicate\" is unknown command-line option\n"));
+  EXPECT_TRUE(Has(out, "ERROR ignoring token " + std::string(300, 'x') + ", 255 character max\n"));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(StartUp, StartupFilePathLinesFirstAndExitEndsSecondPass) {
+  folder.Write(".brenikrc", "hash=64M\nbookpath=books\nfrobnicate\nexit\nmt=4\n");
+  const EngineRun run = Run("");
+  const std::size_t book = Position(run.output, "unable to open book file [books/book.bin].\n");
+  EXPECT_GT(Position(run.output, NotAvailable("hash")), book);
+  EXPECT_GT(Position(run.output, "ERROR \"frobnicate\" is unknown rc-file option\n"), book);
+  EXPECT_FALSE(Has(run.output, NotAvailable("mt")));
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(StartUp, StartupFileFromHomeWhenNoneHere) {
+  std::filesystem::create_directory(folder.File("home"));
+  folder.Write("home/.brenikrc", "bookpath=elsewhere\n");
+  EngineOptions options = Options();
+  options.environment = {{"HOME", folder.File("home")}};
+  EXPECT_TRUE(Has(RunEngine(options, "").output, "[elsewhere/book.bin]"));
+  // One in the current directory wins.
+  folder.Write(".brenikrc", "bookpath=here\n");
+  EXPECT_TRUE(Has(RunEngine(options, "").output, "[here/book.bin]"));
+}
+
+TEST_F(StartUp, StartupFileWithoutFinalNewline) {
+  folder.Write(".brenikrc", "bookpath=last");
+  const EngineRun run = Run("perft 1\n");
+  EXPECT_TRUE(Has(run.output, "[last/book.bin]"));
+  EXPECT_TRUE(Has(run.output, "total moves=20 "));
+}
+
+TEST_F(StartUp, DefaultPersonalityIsLoaded) {
+  folder.Write("brenik.cpf", "exit\n");
+  EXPECT_TRUE(Has(Run("").output, "using default personality file \"brenik.cpf\"\n" +
+                                       NotAvailable("personality")));
+}
+
+struct LogCase {
+  const char* name;
+  long second_log_size;
+  const char* expected;  // the pair the new run writes
+};
+
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
+
+class LogNumbering : public StartUp, public testing::WithParamInterface<LogCase> {};
+
+TEST_P(LogNumbering, ShortPreviousLogIsReused) {
+  folder.Write("log.001", std::string(5000, 'a'));
+  folder.Write("log.002", std::string(GetParam().second_log_size, 'b'));
+  Run("perft 1\n");
+  const std::string id = GetParam().expected;
+  EXPECT_TRUE(folder.Exists("game." + id));
+  EXPECT_EQ(folder.Read("log.001"), std::string(5000, 'a'));
+  EXPECT_EQ(folder.Read("log." + id), "White(1): perft 1\n");
+  EXPECT_EQ(folder.Exists("log.003"), id == "003");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogNumbering,
+                         testing::Values(LogCase{"short", 100, "002"},
+                                         LogCase{"just_short", 1999, "002"},
+                                         LogCase{"long", 2000, "003"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUp, RunningCopyKeepsItsLogPair) {
+  EngineProcess first(Options());
+  first.Send("perft 1\n");
+  ASSERT_TRUE(first.WaitFor("total moves=20"));
+  // log.001 is short and would be reused, but the first copy still writes it.
+  const EngineRun second = Run("perft 2\n");
+  EXPECT_TRUE(Has(second.output, "total moves=400"));
+  EXPECT_TRUE(folder.Exists("log.002"));
+  EXPECT_TRUE(folder.Exists("game.002"));
+  first.Send("e4\n");
+  EXPECT_EQ(first.Wait(), 0);
+  const std::string first_log = folder.Read("log.001");
+  EXPECT_NE(first_log.find("perft 1"), std::string::npos) << first_log;
+  EXPECT_NE(first_log.find("e4"), std::string::npos) << first_log;
+  EXPECT_EQ(first_log.find("perft 2"), std::string::npos) << first_log;
+  EXPECT_EQ(folder.Read("game.001"), "       e4\n");
+  // Both have ended: the next copy takes over the short log.002.
+  Run("");
+  EXPECT_FALSE(folder.Exists("log.003"));
+}
+
+TEST_F(StartUp, UnopenableGameFileEnds) {
+  EngineOptions options = Options();
+  options.environment = {{"BRENIK_LOG_PATH", folder.File("missing")}};
+  const EngineRun run = RunEngine(options, "perft 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.output, "ERROR, unable to open game history file, exiting\n"));
+  EXPECT_FALSE(Has(run.output, "total moves"));
+}
+
+TEST_F(StartUp, OverlongPathSettingIsRefused) {
+  EngineOptions options = Options();
+  options.environment = {{"BRENIK_BOOK_PATH", std::string(200, 'p')}};
+  const EngineRun run = RunEngine(options, "");
+  EXPECT_TRUE(Has(run.output, "ERROR, BRENIK_BOOK_PATH is longer than 127 characters and is ignored\n"));
+  EXPECT_TRUE(Has(run.output, "[./book.bin]"));
+}
+
+TEST_F(StartUp, UnreadableInputEndsWithStatusOne) {
+  std::filesystem::create_directory(folder.File(".brenikrc"));
+  const EngineRun run = Run("perft 1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.output, "ERROR!  input I/O stream is unreadable, exiting.\n"));
+}
+
+TEST_F(StartUp, EndOfInputAndQuitEndCleanly) {
+  for (const char* input : {"", "perft 1", "quit\nperft 1\n", "end\nperft 1\n"}) {
+    const EngineRun run = Run(input);
+    EXPECT_EQ(run.status, 0) << input;
+    EXPECT_EQ(Has(run.output, "total moves=20"), std::string(input) == "perft 1") << input;
+  }
+}
+
+}  // namespace
