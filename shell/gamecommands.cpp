@@ -161,8 +161,17 @@ int OptionForce(SearchBlock* tree) {
     std::printf("usage:  force <move>\n");
     return 1;
   }
+  if (!history_file) {
+    Print(DISPLAY_ALWAYS, "ERROR.  no game file to take the move back from.\n");
+    return 1;
+  }
   if (AtGameStart()) {
     Print(DISPLAY_ALWAYS, "ERROR.  no move has been played yet.\n");
+    return 1;
+  }
+  // A text too long for a move can only be refused.
+  if (std::strlen(args[1]) >= FORCE_TEXT_SIZE) {
+    std::printf("illegal move.\n");
     return 1;
   }
   return ReplaceLastMove(tree, args[1]);

@@ -91,6 +91,14 @@ TEST_F(GameCommands, ConsoleForceReplacesTheLastHalfMove) {
   EXPECT_EQ(move_number, 2);
 
   EXPECT_NE(RunCommand("force").text.find("usage:  force <move>"), std::string::npos);
+  EXPECT_EQ(RunCommand("force Nf3xxxxxxxxxxxxxxxx").text, "illegal move.\n");
+  EXPECT_EQ(Board(), expected);
+
+  // At the start there is no half-move to replace.
+  NewGame();
+  EXPECT_NE(RunCommand("force e5").text.find("ERROR"), std::string::npos);
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(RootBlock()->position.board[E7], -pawn);
 }
 
 TEST_F(GameCommands, GuiForceStopsTheSearchUntilASideIsGiven) {

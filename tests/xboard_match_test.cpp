@@ -100,8 +100,8 @@ class XboardMatch : public testing::Test {
                           xvfb_ + " -a " + xboard_ +
                           " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() +
                           " -firstScoreAbs true -scp " + opponent_ + " -sd " + dir_.string() +
-                          " -tc 0:05 -inc 0.1 -mg 1 -saveGameFile " + pgn.string() +
-                          " -autoCallFlag true -noGUI -debug -nameOfDebugFile " +
+                          " -tc 0:05 -inc 0.1 -mm -mg 1 -saveGameFile " + pgn.string() +
+                          " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " +
                           (dir_ / "xboard.debug").string() + " > " + (dir_ / "xboard.out").string() +
                           " 2>&1";
     return std::system(command.c_str());

@@ -71,6 +71,8 @@ class XboardSession : public testing::Test {
 
 TEST_F(XboardSession, PlaysAGameThroughTheProtocol) {
   InitializeChessBoard(RootBlock());
+  // The console prompt comes before the GUI switches the mode; the greeting ends its line.
+  ASSERT_TRUE(engine_.WaitFor("White(1): ", REPLY_MS)) << engine_.output();
   const std::string greeting = "Hello from Brenik v25.6! (1 cpus)";
   EXPECT_EQ(Exchange("xboard\n", greeting),
             (std::vector<std::string>{"", "tellicsnoalias set 1 Brenik v25.6 (1 cpus)",
