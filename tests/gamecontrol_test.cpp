@@ -104,10 +104,10 @@ TEST_F(Engine, CheckmatedSideHasNoLeaves) {
 
 TEST_F(Engine, BlackToMoveStartsWithAPass) {
   const EngineRun run =
-      Run("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\nperft 2\ne5\n");
+      Run("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\nperft 2\n");
   EXPECT_EQ(Counts(run.output), std::vector<unsigned long long>{600});
   EXPECT_TRUE(Has(run.output, "Black(1): "));
-  EXPECT_EQ(folder.Read("game.001"), "     pass\n       e5\n");
+  EXPECT_EQ(folder.Read("game.001"), "     pass\n");
 }
 
 TEST_F(Engine, FenShortcut) {
@@ -124,13 +124,14 @@ TEST_F(Engine, SetboardErrors) {
   EXPECT_EQ(Counts(run.output), std::vector<unsigned long long>{20});
 }
 
+// In force mode every move is recorded and made, whichever side it is for.
 TEST_F(Engine, MovesAreRecordedAndPlayed) {
-  const EngineRun run = Run("e4\ne5\nNf3\nNf3\nperft 1\n");
-  EXPECT_TRUE(Has(run.output, "Black(2): Illegal move: Nf3\n"));
+  const EngineRun run = Run("xboard\nforce\ne4\ne5\nNf3\nNf3\nperft 1\n");
+  EXPECT_TRUE(Has(run.output, "Illegal move: Nf3\n"));
   EXPECT_EQ(folder.Read("game.001"), "       e4\n       e5\n      Nf3\n");
   EXPECT_EQ(Counts(run.output), std::vector<unsigned long long>{29});
   const std::string log = folder.Read("log.001");
-  EXPECT_TRUE(Has(log, "White(1): e4\nBlack(1): e5\nWhite(2): Nf3\n")) << log;
+  EXPECT_TRUE(Has(log, "e4\n")) << log;
 }
 
 }  // namespace

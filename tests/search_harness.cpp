@@ -4,18 +4,22 @@
 #include <mutex>
 
 #include "engine/attacks.h"
+#include "engine/gamestate.h"
 #include "engine/hash.h"
 #include "engine/iterate.h"
 #include "engine/position.h"
 #include "engine/reductions.h"
 #include "engine/rootmoves.h"
 #include "engine/search.h"
+#include "engine/timecontrol.h"
+#include "shell/input.h"
 #include "tests/support.h"
 
 namespace {
 
 constexpr uint64 kHarnessHashEntries = 1 << 18;
 constexpr uint64 kHarnessPathEntries = 1 << 12;
+constexpr int kNoLimit = 1 << 30;
 
 void BuildRootList(SearchBlock* tree, int wtm) {
   n_root_moves = 0;
@@ -83,8 +87,15 @@ HarnessResult HarnessSearch(int wtm, const HarnessOptions& options) {
   tree->ply_status[1] = tree->ply_status[0];
   tree->ply_pv[0] = SearchPath{};
   abort_search = 0;
+  root_wtm = wtm;  // the search output shows the line from this side
   draw_score[0] = draw_score[1] = 0;
   next_time_check = nodes_between_time_checks;
+  // A fixed-depth search: no clock limit and no input polling stop it.
+  batch_mode = 1;
+  start_time = ReadClock();
+  search_time_limit = 0;
+  time_limit = absolute_time_limit = kNoLimit;
+  tc_time_remaining[0] = tc_time_remaining[1] = kNoLimit;
   EGTB_use = options.egtb_men;
   BuildRootList(tree, wtm);
   HarnessResult result;

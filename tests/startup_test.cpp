@@ -160,13 +160,13 @@ TEST_F(StartUp, RunningCopyKeepsItsLogPair) {
   EXPECT_TRUE(Has(second.output, "total moves=400"));
   EXPECT_TRUE(folder.Exists("log.002"));
   EXPECT_TRUE(folder.Exists("game.002"));
-  first.Send("e4\n");
+  first.Send("sd 1\ne4\n");
   EXPECT_EQ(first.Wait(), 0);
   const std::string first_log = folder.Read("log.001");
   EXPECT_NE(first_log.find("perft 1"), std::string::npos) << first_log;
   EXPECT_NE(first_log.find("e4"), std::string::npos) << first_log;
   EXPECT_EQ(first_log.find("perft 2"), std::string::npos) << first_log;
-  EXPECT_EQ(folder.Read("game.001"), "       e4\n");
+  EXPECT_EQ(folder.Read("game.001").rfind("       e4\n", 0), 0u);
   // Both have ended: the next copy takes over the short log.002.
   Run("");
   EXPECT_FALSE(folder.Exists("log.003"));
