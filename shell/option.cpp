@@ -12,6 +12,8 @@
 #include "shell/autotune.h"
 #include "shell/bench.h"
 #include "shell/clock.h"
+#include "shell/display.h"
+#include "shell/evtest.h"
 #include "shell/files.h"
 #include "shell/gamecommands.h"
 #include "shell/gamecontrol.h"
@@ -49,7 +51,7 @@ constexpr Command commands[] = {
     {"bookw", BUSY_ANY, OptionNotAvailable},
     {"clock", BUSY_ANY, OptionClock},
     {"computer", BUSY_ANY, OptionComputer},
-    {"display", BUSY_ANY, OptionNotAvailable},
+    {"display", BUSY_ANY, OptionDisplay},
     {"debug", BUSY_ANY, OptionNotAvailable},
     {"depth", BUSY_ANY, OptionDepth},
     {"draw", BUSY_ANY, OptionNotAvailable},
@@ -62,7 +64,7 @@ constexpr Command commands[] = {
     {"end", BUSY_OWN, OptionQuit},
     {"quit", BUSY_OWN, OptionQuit},
     {"elo", BUSY_ANY, OptionNotAvailable},
-    {"evtest", BUSY_IDLE, OptionNotAvailable},
+    {"evtest", BUSY_IDLE, OptionEvtest},
     {"exit", BUSY_ANY, OptionExit},
     {"flag", BUSY_ANY, OptionFlag},
     {"flip", BUSY_IDLE, OptionFlip},
@@ -78,11 +80,11 @@ constexpr Command commands[] = {
     {"help", BUSY_ANY, OptionNotAvailable},
     {"hint", BUSY_ANY, OptionHint},
     {"input", BUSY_IDLE, OptionNotAvailable},
-    {"info", BUSY_ANY, OptionNotAvailable},
+    {"info", BUSY_ANY, OptionInfo},
     {"kibitz", BUSY_ANY, OptionKibitz},
     {"learn", BUSY_ANY, OptionNotAvailable},
     {"level", BUSY_ANY, OptionLevel},
-    {"linelength", BUSY_ANY, OptionNotAvailable},
+    {"linelength", BUSY_ANY, OptionLinelength},
     {"list", BUSY_ANY, OptionList},
     {"lmp", BUSY_ANY, OptionNotAvailable},
     {"lmr", BUSY_ANY, OptionNotAvailable},
@@ -92,15 +94,15 @@ constexpr Command commands[] = {
     {"mode", BUSY_ANY, OptionMode},
     {"name", BUSY_ANY, OptionName},
     {"new", BUSY_ANY, OptionNew},
-    {"noise", BUSY_ANY, OptionNotAvailable},
+    {"noise", BUSY_ANY, OptionNoise},
     {"null", BUSY_ANY, OptionNotAvailable},
     {"otim", BUSY_ANY, OptionOtim},
-    {"output", BUSY_ANY, OptionNotAvailable},
+    {"output", BUSY_ANY, OptionOutput},
     {"personality", BUSY_ANY, OptionNotAvailable},
     {"logpath", BUSY_ANY, OptionPath},
     {"bookpath", BUSY_ANY, OptionPath},
     {"tbpath", BUSY_ANY, OptionPath},
-    {"perf", BUSY_IDLE, OptionNotAvailable},
+    {"perf", BUSY_IDLE, OptionPerf},
     {"perft", BUSY_IDLE, OptionPerftCommand},
     {"pgn", BUSY_ANY, OptionNotAvailable},
     {"ping", BUSY_ANY, OptionPing},
@@ -122,7 +124,7 @@ constexpr Command commands[] = {
     {"savegame", BUSY_ANY, OptionNotAvailable},
     {"savepos", BUSY_ANY, OptionNotAvailable},
     {"scale", BUSY_ANY, OptionNotAvailable},
-    {"score", BUSY_IDLE, OptionNotAvailable},
+    {"score", BUSY_IDLE, OptionScore},
     {"screen", BUSY_IDLE, OptionNotAvailable},
     {"sd", BUSY_ANY, OptionSearchDepth},
     {"search", BUSY_IDLE, OptionSearch},

@@ -51,9 +51,11 @@ TEST_F(Speech, AMissingSpeakerIsReportedAndPlayGoesOn) {
 }
 
 TEST_F(Speech, AFailingSpeakerIsReported) {
-  Speaker("exit 3\n");
+  Speaker("echo done >> spoken\nexit 3\n");
   ASSERT_FALSE(PlayOneMove().empty()) << engine->output();
-  // The failure shows once the next word is spoken.
+  // The failure shows once the next word is spoken, if the speaker has ended by then.
+  for (int i = 0; i < 100 && folder.Read("spoken").empty(); i++) usleep(20000);
+  usleep(200000);
   engine->Send("d4\n");
   engine->WaitFor("Black(2): ", 20000, seen);
   EXPECT_EQ(engine->Wait(), 0);
