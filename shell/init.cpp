@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/bitboard.h"
+#include "engine/hash.h"
 #include "engine/iterate.h"
 #include "engine/kingsafety.h"
 #include "engine/pawns.h"
@@ -150,6 +151,10 @@ void InitializeSplitBlocks() {
 
 // A table that does not fit in memory is reported; the engine plays on without it.
 void InitializeHashes() {
+  if (!AllocateHashTable(HASH_TABLE_DEFAULT))
+    Print(DISPLAY_ERROR, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
+  if (!AllocateHashPath(HASH_PATH_DEFAULT))
+    Print(DISPLAY_ERROR, "AlignedMalloc() failed, not enough memory (path table).\n");
   if (!InitializePawnHash(PAWN_HASH_DEFAULT_ENTRIES))
     Print(DISPLAY_ERROR, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
 }
@@ -183,7 +188,7 @@ void Initialize() {
   InitializeLogFiles();
   InitializeHashes();
   InitializeSplitBlocks();
-  // The transposition tables are set up here once their module links into the program.
+  InitializeHashTables(1);
   InitializeKingSafety();
   InitializeLMP();
   InitializeLMR();

@@ -66,7 +66,7 @@ TEST_F(ConsoleGame, MovesTakeBacksAndSetUpKeepTheGameFile) {
 }
 
 TEST_F(ConsoleGame, PlaysToMate) {
-  const std::string fen = "7k/8/8/8/8/8/1Q6/R5K1 w - -";
+  const std::string fen = "7k/8/8/8/8/8/2Q5/R5K1 w - -";
   engine->Send("setboard " + std::string(fen) + "\ngo\n");
   Board board(fen);
   std::string move = AwaitMatch(*engine, ENGINE_MOVE, &seen);
