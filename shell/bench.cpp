@@ -24,12 +24,47 @@ constexpr int kBenchDisplay = 1;
 constexpr int kPositionsPerLine = 7;
 constexpr int kSmpThreads = 2;
 constexpr int kSmpPositions = 2;
-constexpr int kPositionCount = 64;
 constexpr char kDelimiters[] = " \t;=";
 constexpr int kNoEarlyExit = 99;
 
-// Board and side to move, 80 characters at most each.
-constexpr char kPositions[kPositionCount][80] = {
+struct BenchTotals {
+  uint64 nodes = 0;
+  int elapsed = 0;
+};
+
+// Sets up position i (from 0) and searches it to the bench depth; prints its speed.
+void BenchPosition(int i, int depth, BenchTotals& totals) {
+  SearchBlock* tree = block[0];
+  char text[sizeof bench_positions[0]];
+  std::copy(std::begin(bench_positions[i]), std::end(bench_positions[i]), text);
+  const int count = ReadParse(text, args, kDelimiters);
+  SetBoard(tree, count, args, 0);
+  last_pv.depth = 0;
+  search_depth = depth;
+  thinking = 1;
+  tree->ply_status[1] = tree->ply_status[0];
+  InitializeHashTables(0);
+  Iterate(game_wtm, 1, 0);
+  thinking = 0;
+  const int elapsed = std::max(static_cast<int>(program_end_time - program_start_time), 1);
+  nodes_per_second = tree->stats.nodes * 100 / elapsed;
+  Print(DISPLAY_ALWAYS, "%2d(%s) ", i + 1, DisplayKMB(nodes_per_second, 0));
+  totals.nodes += tree->stats.nodes;
+  totals.elapsed += elapsed;
+}
+
+void PrintTotals(const BenchTotals& totals) {
+  // Per centisecond rather than per whole second, so that a run under a second divides too.
+  const uint64 speed = totals.nodes * 100 / std::max(totals.elapsed, 1);
+  Print(DISPLAY_ALWAYS, "\n");
+  Print(DISPLAY_ALWAYS, "\nTotal nodes: %llu\n", static_cast<unsigned long long>(totals.nodes));
+  Print(DISPLAY_ALWAYS, "Raw nodes per second: %d\n", static_cast<int>(speed));
+  Print(DISPLAY_ALWAYS, "Total elapsed time: %.2f\n\n", totals.elapsed / 100.0);
+}
+
+}  // namespace
+
+const char bench_positions[BENCH_POSITIONS][BENCH_POSITION_SIZE] = {
     "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b",
     "2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b",
     "3rr1k1/pp3pp1/1qn2np1/8/3p4/PP1R1P2/2P1NQPP/R1B3K1 b",
@@ -96,43 +131,6 @@ constexpr char kPositions[kPositionCount][80] = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
 };
 
-struct BenchTotals {
-  uint64 nodes = 0;
-  int elapsed = 0;
-};
-
-// Sets up position i (from 0) and searches it to the bench depth; prints its speed.
-void BenchPosition(int i, int depth, BenchTotals& totals) {
-  SearchBlock* tree = block[0];
-  char text[sizeof kPositions[0]];
-  std::copy(std::begin(kPositions[i]), std::end(kPositions[i]), text);
-  const int count = ReadParse(text, args, kDelimiters);
-  SetBoard(tree, count, args, 0);
-  last_pv.depth = 0;
-  search_depth = depth;
-  thinking = 1;
-  tree->ply_status[1] = tree->ply_status[0];
-  InitializeHashTables(0);
-  Iterate(game_wtm, 1, 0);
-  thinking = 0;
-  const int elapsed = std::max(static_cast<int>(program_end_time - program_start_time), 1);
-  nodes_per_second = tree->stats.nodes * 100 / elapsed;
-  Print(DISPLAY_ALWAYS, "%2d(%s) ", i + 1, DisplayKMB(nodes_per_second, 0));
-  totals.nodes += tree->stats.nodes;
-  totals.elapsed += elapsed;
-}
-
-void PrintTotals(const BenchTotals& totals) {
-  // Per centisecond rather than per whole second, so that a run under a second divides too.
-  const uint64 speed = totals.nodes * 100 / std::max(totals.elapsed, 1);
-  Print(DISPLAY_ALWAYS, "\n");
-  Print(DISPLAY_ALWAYS, "\nTotal nodes: %llu\n", static_cast<unsigned long long>(totals.nodes));
-  Print(DISPLAY_ALWAYS, "Raw nodes per second: %d\n", static_cast<int>(speed));
-  Print(DISPLAY_ALWAYS, "Total elapsed time: %.2f\n\n", totals.elapsed / 100.0);
-}
-
-}  // namespace
-
 int Bench(int depth_change, int silent) {
   // 1. Save the settings; no book, a fixed depth, almost silent searches.
   const int saved_threads = smp_max_threads;
@@ -155,7 +153,7 @@ int Bench(int depth_change, int silent) {
       Print(DISPLAY_ALWAYS, "Running serial benchmark. . .\n");
   }
   BenchTotals totals;
-  for (int i = 0; i < kPositionCount; i++) {
+  for (int i = 0; i < BENCH_POSITIONS; i++) {
     if (i % kPositionsPerLine == 0) Print(DISPLAY_ALWAYS, "pos: ");
     BenchPosition(i, depth, totals);
     if (i % kPositionsPerLine == kPositionsPerLine - 1) Print(DISPLAY_ALWAYS, "\n");
