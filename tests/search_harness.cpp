@@ -75,7 +75,10 @@ SearchBlock* HarnessSetUp(const std::string& fen) {
   return tree;
 }
 
-HarnessResult HarnessSearch(int wtm, const HarnessOptions& options) {
+namespace {
+
+// Fresh statistics and search globals for a fixed-depth search of block[0] with wtm to move.
+SearchBlock* PrepareSearch(int wtm, const HarnessOptions& options) {
   SearchBlock* tree = block[0];
   if (!options.warm_hash) {
     InitializeHashTables(0);
@@ -94,9 +97,17 @@ HarnessResult HarnessSearch(int wtm, const HarnessOptions& options) {
   batch_mode = 1;
   start_time = ReadClock();
   search_time_limit = 0;
+  difficulty = 100;  // past the target only when the clock is, which it never is here
   time_limit = absolute_time_limit = kNoLimit;
   tc_time_remaining[0] = tc_time_remaining[1] = kNoLimit;
   EGTB_use = options.egtb_men;
+  return tree;
+}
+
+}  // namespace
+
+HarnessResult HarnessSearch(int wtm, const HarnessOptions& options) {
+  SearchBlock* tree = PrepareSearch(wtm, options);
   BuildRootList(tree, wtm);
   HarnessResult result;
   if (!n_root_moves) return result;
@@ -117,4 +128,18 @@ HarnessResult HarnessSearch(int wtm, const HarnessOptions& options) {
 HarnessResult SearchFen(const std::string& fen, const HarnessOptions& options) {
   HarnessSetUp(fen);
   return HarnessSearch(game_wtm, options);
+}
+
+int HarnessNode(int depth, int alpha, int beta, int do_null, int root_moves_count) {
+  HarnessOptions options;
+  options.depth = depth;
+  SearchBlock* tree = PrepareSearch(game_wtm, options);
+  iteration = depth;
+  n_root_moves = root_moves_count;
+  // Ply 2 holds the position as if a root move had led to it; no move came before.
+  tree->ply_status[2] = tree->ply_status[1] = tree->ply_status[0];
+  tree->ply_moves[0] = tree->ply_moves[1] = 0;
+  tree->move_list_end[1] = tree->move_buffer;
+  const int in_check = Attacks(tree, 1 - game_wtm, tree->position.king_square[game_wtm]);
+  return Search(tree, 2, depth, game_wtm, alpha, beta, in_check, do_null);
 }

@@ -27,3 +27,6 @@ SearchBlock* HarnessSetUp(const std::string& fen);
 HarnessResult HarnessSearch(int wtm, const HarnessOptions& options);
 // Both at once.
 HarnessResult SearchFen(const std::string& fen, const HarnessOptions& options);
+// Searches the position of block[0] as an interior node (ply 2) with the side of the set-up
+// position to move and n_root_moves = root_moves_count; the statistics are block[0]'s.
+int HarnessNode(int depth, int alpha, int beta, int do_null, int root_moves_count);
