@@ -308,7 +308,8 @@ int Iterate(int wtm, int search_type, int root_list_done) {
   // 3. Answers without a search: the opening book (probed here once it is part of the
   //    program, unless the book itself is searching), then the tablebases.
   if (RootMoveEGTB(wtm)) {
-    last_root_value = tree->ply_pv[0].value;
+    // With no legal move the answer has set the value already (not while puzzling).
+    if (n_root_moves) last_root_value = tree->ply_pv[0].value;
     if (analyze_mode)
       Kibitz(KIBITZ_TEXT, wtm, 0, Elapsed(), last_root_value, tree->stats.nodes, busy_percent,
              tree->stats.tb_hit_count, kibitz_text);
