@@ -17,7 +17,6 @@
 #include "shell/evtest.h"
 #include "shell/init.h"
 #include "shell/input.h"
-#include "shell/option.h"
 #include "tests/evalsupport.h"
 
 namespace {
@@ -182,7 +181,6 @@ class EvtestTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     InitializeInput();
-    if (OptionFind("flop", "")->handler == OptionNotAvailable) GTEST_SKIP() << "flip/flop are not built yet";
   }
   std::string RunFile(const std::string& lines) {
     const std::string name = ::testing::TempDir() + "evtest_positions.epd";
