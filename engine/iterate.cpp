@@ -152,7 +152,7 @@ void ResetRootMoves() {
 
 // One root search with the window; 0 when the clock or input stopped it first.
 int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
-  int searched[MAX_ROOT_MOVES + 1] = {0};
+  int searched[SEARCHED_LIST_SIZE] = {0};
   int value = 0;
   rep_index--;
   const int in_check = InCheck(tree, wtm);
@@ -161,7 +161,8 @@ int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
     PollSearch(tree);
   }
   if (!abort_search)
-    value = SearchMoveList(tree, 1, iteration, wtm, alpha, beta, searched, in_check, 0, 0);
+    value = SearchMoveList(tree, 1, iteration, wtm, alpha, beta, searched, in_check, 0,
+                           SEARCH_SERIAL);
   rep_index++;
   end_time = ReadClock();
   return value;
