@@ -99,6 +99,8 @@ SearchBlock* PrepareSearch(int wtm, const HarnessOptions& options) {
   search_time_limit = 0;
   difficulty = 100;  // past the target only when the clock is, which it never is here
   time_limit = absolute_time_limit = kNoLimit;
+  difficulty = 100;  // as a fresh search sets it; 0 would make the target 0 and the clock stop
+                     // the search while its first root move is still being searched
   tc_time_remaining[0] = tc_time_remaining[1] = kNoLimit;
   EGTB_use = options.egtb_men;
   return tree;
