@@ -97,7 +97,6 @@ SearchBlock* PrepareSearch(int wtm, const HarnessOptions& options) {
   batch_mode = 1;
   start_time = ReadClock();
   search_time_limit = 0;
-  difficulty = 100;  // past the target only when the clock is, which it never is here
   time_limit = absolute_time_limit = kNoLimit;
   difficulty = 100;  // as a fresh search sets it; 0 would make the target 0 and the clock stop
                      // the search while its first root move is still being searched
