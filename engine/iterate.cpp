@@ -152,7 +152,7 @@ void ResetRootMoves() {
 
 // One root search with the window; 0 when the clock or input stopped it first.
 int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
-  int searched[MAX_ROOT_MOVES + 1] = {0};
+  int searched[SEARCHED_LIST_SIZE] = {0};
   int value = 0;
   rep_index--;
   const int in_check = InCheck(tree, wtm);
@@ -161,7 +161,8 @@ int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
     PollSearch(tree);
   }
   if (!abort_search)
-    value = SearchMoveList(tree, 1, iteration, wtm, alpha, beta, searched, in_check, 0, 0);
+    value = SearchMoveList(tree, 1, iteration, wtm, alpha, beta, searched, in_check, 0,
+                           SEARCH_SERIAL);
   rep_index++;
   end_time = ReadClock();
   return value;
@@ -308,7 +309,8 @@ int Iterate(int wtm, int search_type, int root_list_done) {
   // 3. Answers without a search: the opening book (probed here once it is part of the
   //    program, unless the book itself is searching), then the tablebases.
   if (RootMoveEGTB(wtm)) {
-    last_root_value = tree->ply_pv[0].value;
+    // With no legal move the answer has set the value already (not while puzzling).
+    if (n_root_moves) last_root_value = tree->ply_pv[0].value;
     if (analyze_mode)
       Kibitz(KIBITZ_TEXT, wtm, 0, Elapsed(), last_root_value, tree->stats.nodes, busy_percent,
              tree->stats.tb_hit_count, kibitz_text);

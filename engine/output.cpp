@@ -14,7 +14,6 @@
 #include "engine/print.h"
 #include "engine/reductions.h"
 #include "engine/rootmoves.h"
-#include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
@@ -154,9 +153,10 @@ void PrintCounts(const uint64* counts, int first, int column) {
   }
 }
 
+// The predicted move (the first of the line this search started from) resets the count or not.
 int FiftyMoveCount(SearchBlock* tree) {
-  const int move = tree->ply_pv[0].moves[1];
-  if (tree->ply_pv[0].pathl < 2 || CaptureOrPromote(move) || Piece(move) == pawn) return 0;
+  const int move = last_pv.pathl >= 2 ? last_pv.moves[1] : 0;
+  if (CaptureOrPromote(move) || Piece(move) == pawn) return 0;
   return tree->ply_status[1].reversible_plies + 1;
 }
 

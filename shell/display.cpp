@@ -15,6 +15,7 @@
 #include "engine/pawns.h"
 #include "engine/pieces.h"
 #include "engine/print.h"
+#include "engine/timecontrol.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "shell/init.h"
@@ -80,12 +81,34 @@ int OptionDisplay(SearchBlock*) {
   return OPTION_DONE;
 }
 
+namespace {
+
+constexpr int kCentisecondsPerMinute = 6000;
+
+void InfoTimeControl() {
+  if (tc_sudden_death == 2) {
+    Print(DISPLAY_INFO, "%d moves/%d minutes primary time control\n", tc_moves, tc_time / kCentisecondsPerMinute);
+    Print(DISPLAY_INFO, "game/%d minutes secondary time control\n", tc_secondary_time / kCentisecondsPerMinute);
+  } else if (tc_sudden_death == 1) {
+    Print(DISPLAY_INFO, " game/%d minutes primary time control\n", tc_time / kCentisecondsPerMinute);
+  } else {
+    Print(DISPLAY_INFO, "%d moves/%d minutes %d seconds primary time control\n", tc_moves,
+          tc_time / kCentisecondsPerMinute, tc_time / 100 % 60);
+    Print(DISPLAY_INFO, "%d moves/%d minutes %d seconds secondary time control\n", tc_secondary_moves,
+          tc_secondary_time / kCentisecondsPerMinute, tc_secondary_time / 100 % 60);
+  }
+  if (tc_increment) Print(DISPLAY_INFO, "increment %d seconds.\n", tc_increment / 100);
+}
+
+}  // namespace
+
 int OptionInfo(SearchBlock*) {
   Print(DISPLAY_INFO, "Brenik version %s\n", version);
   Print(DISPLAY_INFO, "number of threads =         %2d\n", smp_max_threads);
   Print(DISPLAY_INFO, "hash table memory = %s bytes", DisplayKMB(hash_table_size * sizeof(HashEntry), 1));
   Print(DISPLAY_INFO, " (%s entries).\n", DisplayKMB(hash_table_size, 0));
   Print(DISPLAY_INFO, "pawn hash table memory = %5s\n", DisplayKMB(pawn_hash_table_size * sizeof(PawnHashEntry), 1));
+  InfoTimeControl();
   return OPTION_DONE;
 }
 

@@ -12,12 +12,12 @@
 #include "engine/output.h"
 #include "engine/pawns.h"
 #include "engine/print.h"
+#include "engine/timecontrol.h"
 #include "engine/smp.h"
 #include "shell/display.h"
 #include "shell/evtest.h"
 #include "shell/init.h"
 #include "shell/input.h"
-#include "shell/option.h"
 #include "tests/evalsupport.h"
 
 namespace {
@@ -177,12 +177,38 @@ TEST_F(CommandTest, Info) {
       << text;
 }
 
+TEST_F(CommandTest, InfoTimeControlForms) {
+  struct Case {
+    int sudden_death, moves, time, secondary_moves, secondary_time, increment;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {0, 40, 30000, 20, 15000, 0,
+       "40 moves/5 minutes 0 seconds primary time control\n20 moves/2 minutes 30 seconds secondary time control\n"},
+      {1, 0, 18000, 0, 0, 500, " game/3 minutes primary time control\nincrement 5 seconds.\n"},
+      {2, 40, 12000, 0, 60000, 0, "40 moves/2 minutes primary time control\ngame/10 minutes secondary time control\n"},
+  };
+  const int saved[] = {tc_sudden_death, tc_moves, tc_time, tc_secondary_moves, tc_secondary_time, tc_increment};
+  for (const Case& c : cases) {
+    tc_sudden_death = c.sudden_death;
+    tc_moves = c.moves;
+    tc_time = c.time;
+    tc_secondary_moves = c.secondary_moves;
+    tc_secondary_time = c.secondary_time;
+    tc_increment = c.increment;
+    const std::string text = Run(OptionInfo, "info");
+    const std::string tail = c.lines;
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail) << text;
+  }
+  tc_sudden_death = saved[0], tc_moves = saved[1], tc_time = saved[2];
+  tc_secondary_moves = saved[3], tc_secondary_time = saved[4], tc_increment = saved[5];
+}
+
 class EvtestTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
     InitializeInput();
-    if (OptionFind("flop", "")->handler == OptionNotAvailable) GTEST_SKIP() << "flip/flop are not built yet";
   }
   std::string RunFile(const std::string& lines) {
     const std::string name = ::testing::TempDir() + "evtest_positions.epd";

@@ -175,6 +175,21 @@ TEST_F(IterateSearch, SingleLegalMoveStopsAtIterationTwo) {
   EXPECT_EQ(iteration, 2);
 }
 
+// The fixed-depth harness polls the clock like a real search; with no limits set, a poll
+// during the first root move of an iteration must not end the search (it once returned -32768).
+TEST(SearchHarness, ClockPollsDoNotStopAFixedDepthSearch) {
+  const int saved_interval = nodes_between_time_checks;
+  nodes_between_time_checks = 1000;
+  difficulty = 0;  // what the program starts with, before any search has run
+  HarnessOptions options;
+  options.depth = 8;
+  const HarnessResult r = SearchFen("8/R7/2q5/8/6k1/8/1P5p/K6R w - - 0 1", options);
+  nodes_between_time_checks = saved_interval;
+  EXPECT_EQ(abort_search, 0);
+  EXPECT_GT(r.value, 0) << r.text;
+  EXPECT_LT(r.value, MATE_BOUND) << r.text;
+}
+
 }  // namespace
 
 #endif

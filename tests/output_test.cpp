@@ -256,7 +256,9 @@ TEST_F(SearchOutput, StatisticsLines) {
   s.null_move_count[5] = 7;
   end_time = start_time + 750;
   nodes_per_second = 164608;
-  tree->ply_pv[0] = Line(kStart, {"g1f3"});
+  // The fifty-move count follows the predicted move, the first of the line the search began with.
+  tree->ply_pv[0] = Line(kStart, {"e2e4"});
+  last_pv = Line(kStart, {"g1f3"});
   testing::internal::CaptureStdout();
   DisplayStatistics(tree);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -267,7 +269,8 @@ TEST_F(SearchOutput, StatisticsLines) {
             "              14/14.0M  15/15.0M\n"
             "        null-move (R):  3/1.2K  5/7\n");
   // A pawn move resets the fifty-move count; tablebase hits show when there are any.
-  tree->ply_pv[0] = Line(kStart, {"e2e4"});
+  tree->ply_pv[0] = Line(kStart, {"g1f3"});
+  last_pv = Line(kStart, {"e2e4"});
   s.tb_hit_count = 42;
   s.null_move_count[3] = 0;
   testing::internal::CaptureStdout();
@@ -275,6 +278,7 @@ TEST_F(SearchOutput, StatisticsLines) {
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("  50move=0  egtb=42\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("null-move"), std::string::npos) << out;
+  last_pv = SearchPath{};
 }
 
 }  // namespace

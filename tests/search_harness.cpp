@@ -95,6 +95,8 @@ HarnessResult HarnessSearch(int wtm, const HarnessOptions& options) {
   start_time = ReadClock();
   search_time_limit = 0;
   time_limit = absolute_time_limit = kNoLimit;
+  difficulty = 100;  // as a fresh search sets it; 0 would make the target 0 and the clock stop
+                     // the search while its first root move is still being searched
   tc_time_remaining[0] = tc_time_remaining[1] = kNoLimit;
   EGTB_use = options.egtb_men;
   BuildRootList(tree, wtm);
