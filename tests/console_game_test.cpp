@@ -101,4 +101,26 @@ TEST_F(ConsoleGame, MatedAndStalematedEngine) {
   EXPECT_EQ(engine->Wait(), 0);
 }
 
+// The texts that tell the user of mates ahead and of the draws the engine claims.
+TEST_F(ConsoleGame, AnnouncesMatesAheadAndClaimsDraws) {
+  struct Case {
+    const char* lines;
+    const char* said;
+  };
+  // A fresh engine's last search value is 0: the insufficient-material claims need a value that
+  // is no mate score.
+  const Case cases[] = {
+      {"setboard 4k3/8/8/8/8/8/3p4/4K3 w - -\nKxd2\n",
+       "I claim a draw due to insufficient material.\n"},
+      {"", "I claim a draw due to insufficient material after my move.\n"},
+      {"setboard 7k/8/8/8/8/8/R7/1R4K1 w - -\nsd 5\ngo\n", "\nmate in 2 moves.\n\n"},
+  };
+  for (const Case& c : cases) {
+    engine->Send(c.lines);
+    EXPECT_TRUE(engine->WaitFor(c.said, 20000, seen)) << c.lines << "\n" << engine->output();
+    seen = engine->output().find(c.said, seen) + 1;
+  }
+  EXPECT_EQ(engine->Wait(), 0);
+}
+
 }  // namespace

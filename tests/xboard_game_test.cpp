@@ -123,6 +123,8 @@ TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   const std::string log = Log();
   EXPECT_EQ(Count(log, "predicted move made.\n"), 1) << log;
   EXPECT_GE(Count(log, " [pondering]\n"), 1) << log;
+  // Nothing predicts White's first move.
+  EXPECT_FALSE(std::regex_search(log, std::regex(R"(White\(1\): \S+ \[pondering\])"))) << log;
 }
 
 TEST_F(XboardPondering, AtSignStandsForThePredictedMove) {
