@@ -180,6 +180,9 @@ void FailHigh(SearchBlock* tree, int wtm, int value, int* beta) {
   if (!(rm.status & ROOT_FAILED_HIGH)) difficulty = ComputeDifficulty(difficulty, 1);
   rm.status |= ROOT_FAILED_HIGH;
   DisplayFail(tree, FAIL_HIGH, wtm, Elapsed(), rm.move, value);
+  // The move leads with its fail-high line, so a search stopped during the re-search hands
+  // back that bound instead of the "not searched yet" mark.
+  rm.line = tree->ply_pv[0];
   const RootMove best = rm;
   std::memmove(&root_moves[1], &root_moves[0], i * sizeof(RootMove));
   root_moves[0] = best;
