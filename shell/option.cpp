@@ -21,6 +21,7 @@
 #include "shell/input.h"
 #include "shell/perftcmd.h"
 #include "shell/protocol.h"
+#include "shell/records.h"
 #include "shell/threadsettings.h"
 
 namespace {
@@ -122,7 +123,7 @@ constexpr Command commands[] = {
     {"result", BUSY_ANY, OptionNotAvailable},
     {"safety", BUSY_ANY, OptionSafety},
     {"savegame", BUSY_ANY, OptionNotAvailable},
-    {"savepos", BUSY_ANY, OptionNotAvailable},
+    {"savepos", BUSY_ANY, OptionSavepos},
     {"scale", BUSY_ANY, OptionNotAvailable},
     {"score", BUSY_IDLE, OptionScore},
     {"screen", BUSY_IDLE, OptionNotAvailable},
