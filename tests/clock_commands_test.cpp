@@ -185,4 +185,26 @@ TEST_F(ClockCommands, SettcAndClockShowBothSides) {
             "time remaining (black):   0:45:00  (29 more moves)\n\n");
 }
 
+// The texts a person sees for a missing argument, byte for byte; nothing changes.
+TEST_F(ClockCommands, UsageTexts) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  const Control before = Current();
+  for (const Case& c : {Case{"level 40 5", "usage:  level <nmoves> <stime> <inc>\n"},
+                        Case{"otim", "usage:  otime <time(unit=.01 secs))>\n"},
+                        Case{"settc 40 60", "usage:  settc <wmoves> <wtime> <bmoves> <btime>\n"},
+                        Case{"st", "usage:  st <time>\n"},
+                        Case{"sd", "usage:  sd <depth>\n"},
+                        Case{"depth", "usage:  depth <n>\n"},
+                        Case{"sn", "usage:  sn <nodes>\n"},
+                        Case{"usage", "usage:  usage <percentage>\n"},
+                        Case{"timebook 10", "usage:  timebook <percentage> <move span>\n"},
+                        Case{"flag", "usage:  flag on|off\n"},
+                        Case{"flag maybe", "ignore time forfeits\n"}})
+    EXPECT_EQ(RunCommand(c.line).text, c.text) << c.line;
+  EXPECT_EQ(Current(), before);
+}
+
 }  // namespace

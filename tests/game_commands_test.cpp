@@ -243,4 +243,16 @@ TEST_F(GameCommands, WildSevenOnly) {
   EXPECT_EQ(RunCommand("wild").text, "usage:  wild <value>\n");
 }
 
+// The texts a person sees for a missing argument, byte for byte.
+TEST_F(GameCommands, UsageTexts) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  for (const Case& c : {Case{"force", "usage:  force <move>\n"},
+                        Case{"reset", "usage:  reset <movenumber>\n"},
+                        Case{"search", "usage:  search <move>\n"}})
+    EXPECT_EQ(RunCommand(c.line).text, c.text) << c.line;
+}
+
 }  // namespace

@@ -163,4 +163,39 @@ TEST_F(ProtocolCommands, ChatterModesAndSwitches) {
   EXPECT_EQ(RunCommand("variant nocastle").result, OPTION_THINK);
 }
 
+// The texts a person sees for a missing or unknown argument, byte for byte.
+TEST_F(ProtocolCommands, UsageTexts) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  for (const Case& c : {Case{"list", "usage:  list AK|B|GM|IM|P|SP +name1 -name2 etc\n"},
+                        Case{"list gm", "usage:  list AK|B|GM|IM|P|SP +name1 -name2 etc\n"},
+                        Case{"rating 2400", "usage:  rating <Brenik> <opponent>\n"},
+                        Case{"kibitz", "usage:  kibitz <level>\n"},
+                        Case{"whisper", "usage:  whisper <level>\n"},
+                        Case{"alarm", "usage:  alarm on|off\n"},
+                        Case{"alarm loud", "usage:  alarm on|off\n"},
+                        Case{"speech", "usage:  speech on|off\n"},
+                        Case{"speech loud", "Audio output disabled\n"},
+                        Case{"batch", "usage:  batch on|off\n"},
+                        Case{"batch maybe", "usage:  batch on|off\n"},
+                        Case{"mode blitz", "usage:  mode normal|tournament|match\nnormal mode.\n"},
+                        Case{"mode tourn", "usage:  mode normal|tournament|match\nnormal mode.\n"}})
+    EXPECT_EQ(RunCommand(c.line).text, c.text) << c.line;
+}
+
+// In tournament mode the player lists change nothing; the greeting is still sent.
+TEST_F(ProtocolCommands, TournamentModeIgnoresTheLists) {
+  RunCommand("list GM +magnus");
+  RunCommand("list AK +magnus");
+  RunCommand("mode tournament");
+  book_selection_width = 5;
+  const CommandOutput out = RunCommand("name Magnus");
+  EXPECT_EQ(out.text.find("playing a GM!"), std::string::npos);
+  EXPECT_NE(out.text.find("tellicsnoalias kibitz Hello from Brenik v25.6!"), std::string::npos);
+  EXPECT_EQ(book_selection_width, 5);
+  EXPECT_EQ(kibitz, 0);
+}
+
 }  // namespace
