@@ -9,6 +9,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "shell/annotate.h"
 #include "shell/autotune.h"
 #include "shell/bench.h"
 #include "shell/clock.h"
@@ -38,9 +39,9 @@ constexpr Command commands[] = {
     {"adaptive", BUSY_ANY, OptionNotAvailable},
     {"alarm", BUSY_ANY, OptionAlarm},
     {"analyze", BUSY_IDLE, OptionNotAvailable},
-    {"annotate", BUSY_IDLE, OptionNotAvailable},
-    {"annotateh", BUSY_IDLE, OptionNotAvailable},
-    {"annotatet", BUSY_IDLE, OptionNotAvailable},
+    {"annotate", BUSY_IDLE, OptionAnnotate},
+    {"annotateh", BUSY_IDLE, OptionAnnotate},
+    {"annotatet", BUSY_IDLE, OptionAnnotate},
     {"autotune", BUSY_IDLE, OptionAutotune},
     {"batch", BUSY_ANY, OptionBatch},
     {"beep", BUSY_ANY, OptionXboardNoop},
