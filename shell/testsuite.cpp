@@ -284,10 +284,17 @@ void RunEPDRecord(SearchBlock* tree, const std::string& record, EPDRun& epd) {
   if (id.start != std::string::npos) PrintEPDTitle(QuotedTitle(id.operand));
   RunSuiteCommand(tree, record.substr(0, fen_end).c_str());
   // A record without moves is judged against no solutions rather than the previous record's.
-  if (moves.start != std::string::npos)
-    ReadEPDSolutions(tree, moves.operand, bm.start == std::string::npos);
-  else
+  if (moves.start != std::string::npos) {
+    // A record whose move list lacks its ';' still ends the list where the next operation starts.
+    std::string list = moves.operand;
+    const std::size_t from = moves.start + std::strlen(" bm ");
+    for (const Operation* other : {&sd, &id})
+      if (other->start != std::string::npos && other->start >= from && other->start - from < list.size())
+        list.resize(other->start - from);
+    ReadEPDSolutions(tree, list, bm.start == std::string::npos);
+  } else {
     ClearSolutions();
+  }
   Print(DISPLAY_ALWAYS, "\n");
   TestRun& run = epd.totals;
   SearchPosition(tree, run);

@@ -82,12 +82,13 @@ TEST_F(TestSuite, OwnFormatJudgesEachProblemAndKeepsTheWrongOnesLines) {
   EXPECT_EQ(early_exit, 99);
 }
 
+// The second record lacks the ';' after its move list, as some published suites do.
 TEST_F(TestSuite, EpdRecordsWithTitlesBestAndAvoidedMovesAndTheirOwnDepth) {
   folder_.Write("suite.epd",
                 "# a comment line is no record\n"
                 "\n" +
                 std::string(kMateFen) + " bm Kf1 Ra8; id \"either move\";\r\n" +
-                std::string(kMateFen) + " am Ra8; id \"avoid it\"; sd 3;\n" +
+                std::string(kMateFen) + " am Ra8 id \"avoid it\"; sd 3;\n" +
                 std::string(kMateFen) + " sd 2; id \"no moves\";\n");
   search_depth = 3;
   const std::string text = Run("test " + folder_.File("suite.epd"));
