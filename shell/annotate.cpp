@@ -248,6 +248,26 @@ void CloseWhiteLine(Run& run, int wtm) {
   run.printed = 1;
 }
 
+// The move played searched alone, to the depth of the first search (with three times the time
+// when that depth is not the user's own limit).
+Line SearchPlayedMove(const Run& run, int wtm, int move, int depth) {
+  Print(DISPLAY_ALWAYS, "\n              Searching only the move played in game.");
+  Print(DISPLAY_ALWAYS, "--------------------\n");
+  for (int i = 0; i < n_root_moves; i++)
+    if (MoveBits(root_moves[i].move) == MoveBits(move)) root_moves[0] = root_moves[i];
+  n_root_moves = 1;
+  search_move = root_moves[0].move;
+  search_time_limit = depth == run.saved_depth ? run.s.time : RESEARCH_FACTOR * run.s.time;
+  search_depth = depth;
+  Line played;
+  played.value = AnnotateSearch(block[0], wtm, 1);
+  played.path = block[0]->ply_pv[0];
+  search_depth = run.saved_depth;
+  search_time_limit = run.s.time;
+  search_move = 0;
+  return played;
+}
+
 // Searches the best moves and the move played before `move` is made, and writes the lines that
 // the margin lets through.
 void AnnotateMove(Run& run, SearchBlock* tree, int wtm, int move) {
@@ -289,21 +309,7 @@ void AnnotateMove(Run& run, SearchBlock* tree, int wtm, int move) {
     }
   }
   // 3. The move played on its own when the best moves did not include it.
-  if (!played_found) {
-    Print(DISPLAY_ALWAYS, "\n              Searching only the move played in game.");
-    Print(DISPLAY_ALWAYS, "--------------------\n");
-    for (int i = 0; i < n_root_moves; i++)
-      if (MoveBits(root_moves[i].move) == MoveBits(move)) root_moves[0] = root_moves[i];
-    n_root_moves = 1;
-    search_move = root_moves[0].move;
-    search_time_limit = first.path.depth == run.saved_depth ? s.time : RESEARCH_FACTOR * s.time;
-    search_depth = first.path.depth;
-    played.value = AnnotateSearch(tree, wtm, 1);
-    played.path = tree->ply_pv[0];
-    search_depth = run.saved_depth;
-    search_time_limit = s.time;
-    search_move = 0;
-  }
+  if (!played_found) played = SearchPlayedMove(run, wtm, move, first.path.depth);
   thinking = 0;
   run.last_depth = first.path.depth;
   // 4. The lines, when the best is better than the move played by more than the margin.
