@@ -22,6 +22,7 @@
 #include "shell/perftcmd.h"
 #include "shell/protocol.h"
 #include "shell/records.h"
+#include "shell/testsuite.h"
 #include "shell/threadsettings.h"
 
 namespace {
@@ -126,7 +127,7 @@ constexpr Command commands[] = {
     {"savepos", BUSY_ANY, OptionSavepos},
     {"scale", BUSY_ANY, OptionNotAvailable},
     {"score", BUSY_IDLE, OptionScore},
-    {"screen", BUSY_IDLE, OptionNotAvailable},
+    {"screen", BUSY_IDLE, OptionScreen},
     {"sd", BUSY_ANY, OptionSearchDepth},
     {"search", BUSY_IDLE, OptionSearch},
     {"setboard", BUSY_IDLE, OptionSetboard},
@@ -149,7 +150,7 @@ constexpr Command commands[] = {
     {"st", BUSY_ANY, OptionSearchTime},
     {"swindle", BUSY_ANY, OptionNotAvailable},
     {"tags", BUSY_ANY, OptionNotAvailable},
-    {"test", BUSY_IDLE, OptionNotAvailable},
+    {"test", BUSY_IDLE, OptionTest},
     {"time", BUSY_OWN, OptionTime},
     {"timebook", BUSY_ANY, OptionTimebook},
     {"trace", BUSY_ANY, OptionNotAvailable},
