@@ -8,11 +8,20 @@
 using EPDColorPiece = std::int16_t;
 
 // Square contents: white men 0..5, black men 6..11, then vacant and the border.
-enum : EPDColorPiece {
-  EPD_WHITE_PAWN, EPD_WHITE_KNIGHT, EPD_WHITE_BISHOP, EPD_WHITE_ROOK, EPD_WHITE_QUEEN,
-  EPD_WHITE_KING, EPD_BLACK_PAWN, EPD_BLACK_KNIGHT, EPD_BLACK_BISHOP, EPD_BLACK_ROOK,
-  EPD_BLACK_QUEEN, EPD_BLACK_KING, EPD_VACANT, EPD_EXTRA
-};
+constexpr EPDColorPiece EPD_WHITE_PAWN = 0;
+constexpr EPDColorPiece EPD_WHITE_KNIGHT = 1;
+constexpr EPDColorPiece EPD_WHITE_BISHOP = 2;
+constexpr EPDColorPiece EPD_WHITE_ROOK = 3;
+constexpr EPDColorPiece EPD_WHITE_QUEEN = 4;
+constexpr EPDColorPiece EPD_WHITE_KING = 5;
+constexpr EPDColorPiece EPD_BLACK_PAWN = 6;
+constexpr EPDColorPiece EPD_BLACK_KNIGHT = 7;
+constexpr EPDColorPiece EPD_BLACK_BISHOP = 8;
+constexpr EPDColorPiece EPD_BLACK_ROOK = 9;
+constexpr EPDColorPiece EPD_BLACK_QUEEN = 10;
+constexpr EPDColorPiece EPD_BLACK_KING = 11;
+constexpr EPDColorPiece EPD_VACANT = 12;
+constexpr EPDColorPiece EPD_EXTRA = 13;
 
 // Kit colours and pieces (their own numbering, not the engine's).
 enum : int { EPD_WHITE = 0, EPD_BLACK = 1, EPD_NO_COLOR = 2, EPD_EXTRA_COLOR = 3 };
@@ -128,6 +137,23 @@ extern EPDGenerationEntry epd_generation;
 extern EPDGenerationEntry* epd_generation_stack;
 extern EPDSavedState* epd_state_stack;
 extern int epd_ply;
+
+// Doubly linked lists with first and last pointers (records, operations, operands, games,
+// played moves, tokens).
+template <typename Node>
+void EPDLinkLast(Node*& first, Node*& last, Node* node) {
+  node->prev = last;
+  node->next = nullptr;
+  (last != nullptr ? last->next : first) = node;
+  last = node;
+}
+
+template <typename Node>
+void EPDUnlink(Node*& first, Node*& last, Node* node) {
+  (node->prev != nullptr ? node->prev->next : first) = node->next;
+  (node->next != nullptr ? node->next->prev : last) = node->prev;
+  node->prev = node->next = nullptr;
+}
 
 // A block of `size` bytes (one byte for 0); exhausted memory is fatal.
 void* EPDMemoryGrab(std::size_t size);

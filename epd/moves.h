@@ -41,6 +41,9 @@ void EPDSetPosition(const EPDColorPiece board[EPD_SQUARES], int actc, int cast, 
                     int fmvn);
 void EPDSetInitialPosition();
 
+// The seven state values of the current position, as the stacks save them.
+EPDSavedState EPDCurrentState();
+
 int EPDGetActiveColor();
 int EPDGetCastling();
 int EPDGetEnPassant();

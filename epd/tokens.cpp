@@ -31,13 +31,7 @@ void EPDSplitTokens(const char* line) {
     token->text = static_cast<char*>(EPDMemoryGrab(length + 1));
     std::memcpy(token->text, start, length);
     token->text[length] = '\0';
-    token->prev = epd_last_token;
-    token->next = nullptr;
-    if (epd_last_token != nullptr)
-      epd_last_token->next = token;
-    else
-      epd_first_token = token;
-    epd_last_token = token;
+    EPDLinkLast(epd_first_token, epd_last_token, token);
   }
 }
 
