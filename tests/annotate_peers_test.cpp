@@ -143,7 +143,7 @@ TEST_F(AnnotateRealGames, ChromiumDrawsTheDiagramsFromTheShippedBitmaps) {
                               " --headless --disable-gpu --no-first-run --disable-background-networking"
                               " --disable-component-update --disable-sync --hide-scrollbars"
                               " --user-data-dir=" + folder_.File("profile") +
-                              " --screenshot=" + shot + " --window-size=800,1000 file://" +
+                              " --screenshot=" + shot + " --window-size=800,1400 file://" +
                               folder_.File("games.pgn.html");
   const std::string log = Output("timeout 60 " + command);
   ASSERT_TRUE(folder_.Exists("shot.png")) << log;
