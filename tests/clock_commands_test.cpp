@@ -166,8 +166,9 @@ TEST_F(ClockCommands, SearchLimitsAndTuning) {
   EXPECT_EQ(usage_level, 50);
   const CommandOutput timebook = RunCommand("timebook 600 10");
   EXPECT_NE(timebook.text.find("ERROR, factor must be >= 0 and <= 500"), std::string::npos);
+  // A refused value changes nothing, the other one included.
   EXPECT_EQ(first_nonbook_factor, 0);
-  EXPECT_EQ(first_nonbook_span, 10);
+  EXPECT_EQ(first_nonbook_span, 0);
   EXPECT_EQ(RunCommand("safety 30").text, "safety margin set to  30.00.\n");
   EXPECT_EQ(tc_safety_margin, 3000);
   EXPECT_EQ(RunCommand("safety").text, "safety margin set to  30.00.\n");

@@ -101,7 +101,8 @@ TEST_F(TimeControl, SurplusAndLimits) {
       {240000, 0, 0, 5, 0, 0, 4000, 20000},     // a surplus of 60000: the average, 4000
       {240000, 0, 0, 5, 50, 0, 6000, 20000},    // usage adds half after the hard limit
       {180000, 9000, 0, 5, 0, 0, 2850, 14250},  // safety margin below the surplus: the share
-      {180000, 0, 0, 5, 0, 500, 500, 500},      // fixed time per move
+      {180000, 0, 0, 5, 0, 500, 495, 495},      // fixed time per move, less the move's way out
+      {180000, 0, 0, 5, 0, 10, 9, 9},           // a short one keeps a tenth back
       {40, 0, 0, 5, 0, 0, 5, 15},               // nearly no time: the smallest target
   };
   for (const auto& c : cases) {
