@@ -36,6 +36,10 @@ void ForgetLine() {
 // The board stays; the engine leaves force mode and forgets its plans.
 int SetSideToMove(SearchBlock* tree, int wtm) {
   if (KingCanBeTaken(tree, wtm)) return 1;
+  // An en-passant target belongs to the side that was to move.
+  const int ep_square = tree->ply_status[0].ep_square;
+  DropUnfitRights(tree, wtm);
+  if (tree->ply_status[0].ep_square != ep_square) SetChessBitBoards(tree);
   ponder_move = 0;
   ForgetLine();
   game_wtm = wtm;

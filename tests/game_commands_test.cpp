@@ -32,6 +32,13 @@ std::vector<int> BoardAfter(std::initializer_list<const char*> moves) {
   return Board();
 }
 
+// The leaf count that perft prints, without its time.
+std::string Perft(int depth) {
+  const std::string text = RunCommand("perft " + std::to_string(depth)).text;
+  const std::size_t at = text.find("total moves=");
+  return at == std::string::npos ? text : text.substr(at, text.find(' ', at + 6) - at);
+}
+
 class GameCommands : public testing::Test {
  protected:
   void SetUp() override { NewGame(); }
@@ -170,8 +177,6 @@ TEST_F(GameCommands, FlipAndFlopMirrorThePosition) {
   EXPECT_EQ(RootBlock()->position.board[E1], king);
 }
 
-std::string Perft(int depth) { return RunCommand("perft " + std::to_string(depth)).text; }
-
 // The mirrors keep a position the generator can play: the en-passant target moves with the
 // board, and a castling right whose king or rook has left its square goes. The mirrored
 // position's tree is the one of the same position set up directly.
@@ -211,6 +216,12 @@ TEST_F(GameCommands, SideChangeThatLeavesTheKingEnPriseIsRefused) {
   RunCommand("black");
   EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(force, 0);
+  // The en-passant target of the side that was to move goes with the turn.
+  RunCommand("setboard rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3");
+  const std::string expected = Perft(3);
+  RunCommand("setboard rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3");
+  RunCommand("black");
+  EXPECT_EQ(Perft(3), expected);
 }
 
 // A refused FEN leaves the position the message names, also after an earlier set-up position.
@@ -221,7 +232,7 @@ TEST_F(GameCommands, RefusedSetboardSetsTheStartPosition) {
   EXPECT_NE(refused.text.find("Illegal position, using normal initial chess position"), std::string::npos);
   EXPECT_EQ(Board(), start);
   EXPECT_EQ(game_wtm, 1);
-  EXPECT_EQ(Perft(1).find("total moves=20"), 0u) << Perft(1);
+  EXPECT_EQ(Perft(1), "total moves=20");
 }
 
 TEST_F(GameCommands, ResetReplaysFromTheStoredStartPosition) {
