@@ -52,7 +52,7 @@ const std::array<const char*, 14> kWords = {
     "+", "-", "verylongwordthatisnocommandoranythingelse", "="};
 
 // Commands whose every run is slow by design, or that end the session at once.
-const std::array<const char*, 6> kSkipped = {"bench", "autotune", "quit", "end", "exit", "new"};
+const std::array<const char*, 7> kSkipped = {"bench", "autotune", "perf", "quit", "end", "exit", "new"};
 
 // Limits the preamble set: arguments that keep them short or are refused.
 struct SafeArguments {
