@@ -119,6 +119,16 @@ TEST_F(TimeControl, SurplusAndLimits) {
   }
 }
 
+// The largest clock the commands accept with the largest first-move bonus once overflowed.
+TEST_F(TimeControl, LargestClockWithFirstMoveBonusStaysPositive) {
+  Level(1, 36000000, 100);
+  first_nonbook_factor = 500;
+  first_nonbook_span = 1;
+  TimeSetOutput();
+  EXPECT_GT(time_limit, 0);
+  EXPECT_LE(time_limit, absolute_time_limit);
+}
+
 TEST_F(TimeControl, PonderMoveSearchIsShortAndSilent) {
   EXPECT_EQ(TimeSetOutput(TIME_SET_PONDER), "");
   EXPECT_EQ(time_limit, 300);
