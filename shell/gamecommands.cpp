@@ -65,13 +65,16 @@ int RunLine(SearchBlock* tree, const char* format, int value) {
   return 1;
 }
 
+bool PassAt(int index) {
+  char text[HISTORY_TEXT_SIZE];
+  return ReadHistoryRecord(index, text) && !std::strcmp(text, PASS);
+}
+
 // The start of the game: no half-move has been played since the start position. A set-up
 // position with black to move begins after its recorded pass.
 bool AtGameStart() {
   if (move_number != 1) return false;
-  if (game_wtm) return true;
-  char text[HISTORY_TEXT_SIZE];
-  return ReadHistoryRecord(0, text) && !std::strcmp(text, PASS);
+  return game_wtm || PassAt(0);
 }
 
 void MirrorColours(SearchBlock* tree) {
@@ -230,7 +233,10 @@ int OptionReset(SearchBlock* tree) {
     move_number = 1;
     return 1;
   }
-  const int records = 2 * n - game_wtm - 1;
+  int records = 2 * n - game_wtm - 1;
+  // Nothing comes before a set-up position with black to move: its pass is replayed too, or
+  // white would be to move with black in check.
+  if (records == 0 && PassAt(0)) records = 1;
   root_wtm = game_wtm ^ 1;
   InitializeChessBoard(tree);
   move_number = 1;

@@ -79,6 +79,22 @@ TEST_F(GameCommands, RemoveTakesBackAFullMoveAndStaysAtMoveOne) {
   EXPECT_EQ(Board(), after_e4);
 }
 
+// A set-up game with black to move has nothing before its pass: taking back its first move
+// leaves black to move there, never white with the black king in check (the fuzzer's find, after
+// which a typed Rxe8 took the king off the board).
+TEST_F(GameCommands, RemoveStopsAtASetUpPositionWithBlackToMove) {
+  RunCommand("setboard 4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
+  const std::vector<int> setup = Board();
+  PlayMoves({"Kd7"});
+  ASSERT_EQ(move_number, 2);
+  RunCommand("remove");
+  EXPECT_EQ(Board(), setup);
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(move_number, 1);
+  char capture[] = "Rxe8";
+  EXPECT_EQ(InputMove(RootBlock(), 0, game_wtm, 1, 0, capture), 0);
+}
+
 TEST_F(GameCommands, ConsoleForceReplacesTheLastHalfMove) {
   const std::vector<int> expected = BoardAfter({"e4", "d5"});
   NewGame();
