@@ -63,13 +63,27 @@ void LogNames(int id) {
 // when another process holds it; a file system without locks is used unlocked.
 bool LockFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
 
+bool Exists(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0;
+}
+
+// A game file that holds a record keeps its game: only an empty or missing one may go.
+bool EmptyGameFile(int id) {
+  char name[FILENAME_SIZE];
+  std::snprintf(name, sizeof name, "%s/game.%03d", log_path, id);
+  struct stat info;
+  return stat(name, &info) != 0 ? errno == ENOENT : info.st_size == 0;
+}
+
 bool ShortUnusedLog(int id) {
   char name[FILENAME_SIZE];
   std::snprintf(name, sizeof name, "%s/log.%03d", log_path, id);
   const int fd = open(name, O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
-  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES && LockFile(fd);
+  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES &&
+                     EmptyGameFile(id) && LockFile(fd);
   close(fd);
   return reuse;
 }
@@ -206,9 +220,8 @@ void Initialize() {
 int InitializeGetLogID() {
   for (int probe = 0; probe < LOG_PROBES; probe++, log_id++) {
     LogNames(log_id);
-    FILE* existing = std::fopen(log_filename, "r");
-    if (!existing) break;
-    std::fclose(existing);
+    // A game file left without its log is a game all the same.
+    if (!Exists(log_filename) && !Exists(history_filename)) break;
   }
   // A nearly empty previous pair is taken over, unless a running copy still writes it.
   if (ShortUnusedLog(log_id - 1)) log_id--;

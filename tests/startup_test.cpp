@@ -151,6 +151,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, LogNumbering,
                                          LogCase{"long", 2000, "003"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A finished game is never emptied: a short log whose game file holds a record, and a game file
+// left without its log, both keep their pair.
+TEST_F(StartUp, PairWithAGameIsNeverReused) {
+  for (const bool with_log : {true, false}) {
+    TemporaryFolder here;
+    if (with_log) here.Write("log.001", std::string(1725, 'a'));
+    here.Write("game.001", "       e4\n");
+    EngineOptions options;
+    options.directory = here.path();
+    RunEngine(options, "perft 1\n");
+    EXPECT_EQ(here.Read("game.001"), "       e4\n") << with_log;
+    EXPECT_TRUE(here.Exists("log.002")) << with_log;
+    EXPECT_TRUE(here.Exists("game.002")) << with_log;
+  }
+}
+
 TEST_F(StartUp, RunningCopyKeepsItsLogPair) {
   EngineProcess first(Options());
   first.Send("perft 1\n");
