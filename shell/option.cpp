@@ -9,6 +9,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "shell/analyze.h"
 #include "shell/autotune.h"
 #include "shell/bench.h"
 #include "shell/clock.h"
@@ -40,7 +41,7 @@ constexpr Command commands[] = {
     {"accepted", BUSY_ANY, OptionAccepted},
     {"adaptive", BUSY_ANY, OptionNotAvailable},
     {"alarm", BUSY_ANY, OptionAlarm},
-    {"analyze", BUSY_IDLE, OptionNotAvailable},
+    {"analyze", BUSY_IDLE, OptionAnalyze},
     {"annotate", BUSY_IDLE, OptionNotAvailable},
     {"annotateh", BUSY_IDLE, OptionNotAvailable},
     {"annotatet", BUSY_IDLE, OptionNotAvailable},
@@ -63,7 +64,7 @@ constexpr Command commands[] = {
     {"easy", BUSY_IDLE, OptionNotAvailable},
     {"echo", BUSY_ANY, OptionNotAvailable},
     {"title", BUSY_ANY, OptionNotAvailable},
-    {"edit", BUSY_IDLE, OptionNotAvailable},
+    {"edit", BUSY_IDLE, OptionEdit},
     {"egtb", BUSY_ANY, OptionNotAvailable},
     {"egtbd", BUSY_ANY, OptionNotAvailable},
     {"end", BUSY_OWN, OptionQuit},
