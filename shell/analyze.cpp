@@ -39,16 +39,12 @@ void Prompt() {
 // The next line to act on into `buffer`, tokenised with the move delimiters: the one that ended
 // the search, or one read from the input; false at the end of the input.
 bool NextLine() {
-  const bool pending = input_status != INPUT_NONE;
+  bool pending = input_status != INPUT_NONE;
   input_status = INPUT_NONE;
-  for (;;) {
+  for (;; pending = false) {
     if (!pending && Read(1, buffer) < 0) return false;
     Print(DISPLAY_INFO, "%s\n", buffer);
-    if (!std::strstr(buffer, IGNORED_LINE)) break;
-    if (pending) {
-      buffer[0] = 0;  // the search goes on as if the line had not come
-      break;
-    }
+    if (!AnalysisIgnoresLine(buffer)) break;
     Prompt();
   }
   nargs = ReadParse(buffer, args, MOVE_DELIMITERS);
@@ -88,7 +84,7 @@ void AddMove(SearchBlock* tree, int move) {
 LineOutcome ActOnLine(SearchBlock* tree) {
   if (nargs == 0) return SEARCH_AGAIN;
   if (!std::strcmp(args[0], "exit")) return LEAVE;
-  if (OptionMatch("back", args[0])) {
+  if (AnalysisStepsBack(args[0])) {
     StepBack(tree);
     display = tree->position;
     return SEARCH_AGAIN;
@@ -120,6 +116,10 @@ void Search(SearchBlock* tree) {
 }
 
 }  // namespace
+
+bool AnalysisIgnoresLine(const char* line) { return std::strstr(line, IGNORED_LINE) != nullptr; }
+
+bool AnalysisStepsBack(const char* token) { return OptionMatch("back", token); }
 
 void Analyze(SearchBlock* tree) {
   const int saved_swindle_mode = swindle_mode;

@@ -4,6 +4,11 @@
 
 struct SearchBlock;
 
+// A line that the analysis lets pass: GUIs send "timeleft" lines, which are no input to act on.
+bool AnalysisIgnoresLine(const char* line);
+// "back" or an abbreviation of it, which the analysis takes before any command.
+bool AnalysisStepsBack(const char* token);
+
 // Runs until "exit" or the end of the input.
 void Analyze(SearchBlock* tree);
 

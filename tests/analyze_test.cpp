@@ -50,7 +50,7 @@ TEST_F(Analysis, EndOfInputLeavesTheAnalysis) {
 }
 
 // The lines a GUI sends in its Analysis mode, over the protocol: moves in coordinates, the
-// status request, a take-back, and exit. Every search shows its thinking lines.
+// status request, take-backs, and exit. Every search shows its thinking lines.
 TEST_F(Analysis, GuiSessionOverTheProtocol) {
   EngineOptions options;
   options.directory = folder.path();
@@ -59,7 +59,8 @@ TEST_F(Analysis, GuiSessionOverTheProtocol) {
   ASSERT_TRUE(engine.WaitFor("feature done=1\n"));
   std::size_t seen = engine.output().size();
   // Each step waits for the analysis of the new position to show before the next line goes.
-  for (const char* line : {"analyze\n", "e2e4\n", "c7c5\n", "undo\n", "e7e5\n"}) {
+  // A timeleft line passes; "b" steps back even during the search, where it could read as batch.
+  for (const char* line : {"analyze\n", "e2e4\n", "c7c5\n", "undo\n", "e7e5\n", "timeleft 100\nb\n"}) {
     engine.Send(line);
     const std::string after = AwaitMatch(engine, R"(\n( *\d+ +-?\d+ +\d+ +\d+ +\S.*)\n)", &seen, 20000);
     ASSERT_FALSE(after.empty()) << "no thinking line after " << line << engine.output();
@@ -70,11 +71,12 @@ TEST_F(Analysis, GuiSessionOverTheProtocol) {
   ASSERT_TRUE(engine.WaitFor("analyze complete.\n", 20000, seen)) << engine.output();
   engine.Send("force\nsavepos\nquit\n");
   EXPECT_EQ(engine.Wait(), 0);
-  EXPECT_NE(engine.output().find("setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -\n", seen),
+  EXPECT_NE(engine.output().find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", seen),
             std::string::npos)
       << engine.output();
   EXPECT_EQ(engine.output().find("llegal"), std::string::npos) << engine.output();
   EXPECT_EQ(engine.output().find("rror"), std::string::npos) << engine.output();
+  EXPECT_EQ(engine.output().find("usage:"), std::string::npos) << engine.output();
   EXPECT_EQ(folder.Read("game.001"), "       e4\n       e5\n");
 }
 
