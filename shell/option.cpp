@@ -9,6 +9,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "shell/analyze.h"
 #include "shell/annotate.h"
 #include "shell/autotune.h"
 #include "shell/bench.h"
@@ -18,11 +19,15 @@
 #include "shell/files.h"
 #include "shell/gamecommands.h"
 #include "shell/gamecontrol.h"
+#include "shell/gameread.h"
+#include "shell/gamerecord.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/perftcmd.h"
+#include "shell/pgn.h"
 #include "shell/protocol.h"
 #include "shell/records.h"
+#include "shell/results.h"
 #include "shell/testsuite.h"
 #include "shell/threadsettings.h"
 
@@ -38,7 +43,7 @@ constexpr Command commands[] = {
     {"accepted", BUSY_ANY, OptionAccepted},
     {"adaptive", BUSY_ANY, OptionNotAvailable},
     {"alarm", BUSY_ANY, OptionAlarm},
-    {"analyze", BUSY_IDLE, OptionNotAvailable},
+    {"analyze", BUSY_IDLE, OptionAnalyze},
     {"annotate", BUSY_IDLE, OptionAnnotate},
     {"annotateh", BUSY_IDLE, OptionAnnotate},
     {"annotatet", BUSY_IDLE, OptionAnnotate},
@@ -57,11 +62,11 @@ constexpr Command commands[] = {
     {"display", BUSY_ANY, OptionDisplay},
     {"debug", BUSY_ANY, OptionNotAvailable},
     {"depth", BUSY_ANY, OptionDepth},
-    {"draw", BUSY_ANY, OptionNotAvailable},
+    {"draw", BUSY_ANY, OptionDraw},
     {"easy", BUSY_IDLE, OptionNotAvailable},
     {"echo", BUSY_ANY, OptionNotAvailable},
     {"title", BUSY_ANY, OptionNotAvailable},
-    {"edit", BUSY_IDLE, OptionNotAvailable},
+    {"edit", BUSY_IDLE, OptionEdit},
     {"egtb", BUSY_ANY, OptionNotAvailable},
     {"egtbd", BUSY_ANY, OptionNotAvailable},
     {"end", BUSY_OWN, OptionQuit},
@@ -75,7 +80,7 @@ constexpr Command commands[] = {
     {"force", BUSY_STOP, OptionForce},
     {"go", BUSY_IDLE, OptionGo},
     {"move", BUSY_IDLE, OptionGo},
-    {"history", BUSY_ANY, OptionNotAvailable},
+    {"history", BUSY_ANY, OptionHistory},
     {"hard", BUSY_ANY, OptionNotAvailable},
     {"hash", BUSY_IDLE, OptionNotAvailable},
     {"phash", BUSY_IDLE, OptionNotAvailable},
@@ -107,7 +112,7 @@ constexpr Command commands[] = {
     {"tbpath", BUSY_ANY, OptionPath},
     {"perf", BUSY_IDLE, OptionPerf},
     {"perft", BUSY_IDLE, OptionPerftCommand},
-    {"pgn", BUSY_ANY, OptionNotAvailable},
+    {"pgn", BUSY_ANY, OptionPgn},
     {"ping", BUSY_ANY, OptionPing},
     {"playother", BUSY_ANY, OptionPlayother},
     {"ponder", BUSY_IDLE, OptionNotAvailable},
@@ -117,14 +122,14 @@ constexpr Command commands[] = {
     {"random", BUSY_ANY, OptionXboardNoop},
     {"rating", BUSY_ANY, OptionRating},
     {"remove", BUSY_IDLE, OptionRemove},
-    {"read", BUSY_IDLE, OptionNotAvailable},
-    {"reada", BUSY_IDLE, OptionNotAvailable},
+    {"read", BUSY_IDLE, OptionRead},
+    {"reada", BUSY_IDLE, OptionRead},
     {"rejected", BUSY_ANY, OptionRejected},
     {"reset", BUSY_IDLE_GAME, OptionReset},
-    {"resign", BUSY_ANY, OptionNotAvailable},
-    {"result", BUSY_ANY, OptionNotAvailable},
+    {"resign", BUSY_ANY, OptionResign},
+    {"result", BUSY_ANY, OptionResult},
     {"safety", BUSY_ANY, OptionSafety},
-    {"savegame", BUSY_ANY, OptionNotAvailable},
+    {"savegame", BUSY_ANY, OptionSavegame},
     {"savepos", BUSY_ANY, OptionSavepos},
     {"scale", BUSY_ANY, OptionNotAvailable},
     {"score", BUSY_IDLE, OptionScore},
@@ -150,7 +155,7 @@ constexpr Command commands[] = {
     {"speech", BUSY_ANY, OptionSpeech},
     {"st", BUSY_ANY, OptionSearchTime},
     {"swindle", BUSY_ANY, OptionNotAvailable},
-    {"tags", BUSY_ANY, OptionNotAvailable},
+    {"tags", BUSY_ANY, OptionTags},
     {"test", BUSY_IDLE, OptionTest},
     {"time", BUSY_OWN, OptionTime},
     {"timebook", BUSY_ANY, OptionTimebook},

@@ -202,10 +202,7 @@ TEST_F(Interpreter, ResetIsBusyOnlyWithAGameFile) {
 TEST_F(Interpreter, CommandsNotBuiltYetSaySo) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(Run("hash 32M"), OPTION_DONE);
-  EXPECT_EQ(Run("ed"), OPTION_DONE);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERROR: the hash command is not available yet\n"
-            "ERROR: the edit command is not available yet\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: the hash command is not available yet\n");
 }
 
 TEST_F(Interpreter, ShellEscapeExceptUnderAGui) {

@@ -15,25 +15,12 @@
 #include "engine/makemove.h"
 #include "engine/notation.h"
 #include "engine/position.h"
+#include "tests/engine_process.h"
 #include "tests/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A program on the PATH, or in the games directory where Debian installs the GUI and engines.
-std::string FindProgram(const std::string& name) {
-  std::vector<std::string> dirs = {"/usr/games"};
-  if (const char* path = std::getenv("PATH")) {
-    std::stringstream list(path);
-    for (std::string dir; std::getline(list, dir, ':');) dirs.insert(dirs.end() - 1, dir);
-  }
-  for (const std::string& dir : dirs) {
-    const fs::path candidate = fs::path(dir) / name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
