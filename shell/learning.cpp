@@ -1,3 +1,3 @@
 #include "shell/learning.h"
 
-LearningHooks learning_hooks = {nullptr, nullptr};
+LearningHooks learning_hooks = {nullptr, nullptr, nullptr};
