@@ -1,5 +1,6 @@
 #include "tests/book_validator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -163,4 +164,32 @@ std::map<std::uint64_t, ExpectedMove> CountBookMoves(const std::vector<std::stri
   }
   InitializeChessBoard(tree);
   return expected;
+}
+
+void WriteBookFile(const std::string& path, std::vector<PlannedRecord> records) {
+  std::sort(records.begin(), records.end(),
+            [](const PlannedRecord& a, const PlannedRecord& b) { return a.key < b.key; });
+  const auto put = [](std::string* bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; i++, value >>= 8) (*bytes)[at + i] = static_cast<char>(value & 0xFF);
+  };
+  std::string bytes(kIndexBytes, '\xFF');
+  for (std::size_t i = 0; i < records.size();) {
+    const int slot = static_cast<int>(records[i].key >> 49);
+    std::size_t end = i;
+    while (end < records.size() && static_cast<int>(records[end].key >> 49) == slot) end++;
+    put(&bytes, 4 * slot, bytes.size(), 4);
+    std::size_t at = bytes.size();
+    bytes.resize(at + 4 + 16 * (end - i));
+    put(&bytes, at, end - i, 4);
+    for (at += 4; i < end; i++, at += 16) {
+      std::uint32_t learn;
+      std::memcpy(&learn, &records[i].learn, sizeof learn);
+      put(&bytes, at, records[i].key, 8);
+      put(&bytes, at + 8, records[i].word, 4);
+      put(&bytes, at + 12, learn, 4);
+    }
+  }
+  bytes.resize(bytes.size() + 4);
+  put(&bytes, bytes.size() - 4, 0x00190006, 4);
+  std::ofstream(path, std::ios::binary) << bytes;
 }

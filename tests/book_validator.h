@@ -37,3 +37,12 @@ struct ExpectedMove {
 std::map<std::uint64_t, ExpectedMove> CountBookMoves(const std::vector<std::string>& pgn_texts, int maxply);
 
 std::string ReadWholeFile(const std::string& path);
+
+struct PlannedRecord {
+  std::uint64_t key;
+  std::uint32_t word;  // status << 24 | count
+  float learn;
+};
+
+// Writes a book file of these records (any order) the way the format lays them out.
+void WriteBookFile(const std::string& path, std::vector<PlannedRecord> records);
