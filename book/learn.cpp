@@ -15,7 +15,6 @@
 
 int learn = 1;
 int learning = 100;
-int learn_value = 0;
 int book_learn_eval[LEARN_EVALS];
 int book_learn_depth[LEARN_EVALS];
 long book_learn_seekto = 0;

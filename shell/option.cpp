@@ -18,11 +18,15 @@
 #include "shell/files.h"
 #include "shell/gamecommands.h"
 #include "shell/gamecontrol.h"
+#include "shell/gameread.h"
+#include "shell/gamerecord.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/perftcmd.h"
+#include "shell/pgn.h"
 #include "shell/protocol.h"
 #include "shell/records.h"
+#include "shell/results.h"
 #include "shell/threadsettings.h"
 
 namespace {
@@ -56,7 +60,7 @@ constexpr Command commands[] = {
     {"display", BUSY_ANY, OptionDisplay},
     {"debug", BUSY_ANY, OptionNotAvailable},
     {"depth", BUSY_ANY, OptionDepth},
-    {"draw", BUSY_ANY, OptionNotAvailable},
+    {"draw", BUSY_ANY, OptionDraw},
     {"easy", BUSY_IDLE, OptionNotAvailable},
     {"echo", BUSY_ANY, OptionNotAvailable},
     {"title", BUSY_ANY, OptionNotAvailable},
@@ -74,7 +78,7 @@ constexpr Command commands[] = {
     {"force", BUSY_STOP, OptionForce},
     {"go", BUSY_IDLE, OptionGo},
     {"move", BUSY_IDLE, OptionGo},
-    {"history", BUSY_ANY, OptionNotAvailable},
+    {"history", BUSY_ANY, OptionHistory},
     {"hard", BUSY_ANY, OptionNotAvailable},
     {"hash", BUSY_IDLE, OptionNotAvailable},
     {"phash", BUSY_IDLE, OptionNotAvailable},
@@ -106,7 +110,7 @@ constexpr Command commands[] = {
     {"tbpath", BUSY_ANY, OptionPath},
     {"perf", BUSY_IDLE, OptionPerf},
     {"perft", BUSY_IDLE, OptionPerftCommand},
-    {"pgn", BUSY_ANY, OptionNotAvailable},
+    {"pgn", BUSY_ANY, OptionPgn},
     {"ping", BUSY_ANY, OptionPing},
     {"playother", BUSY_ANY, OptionPlayother},
     {"ponder", BUSY_IDLE, OptionNotAvailable},
@@ -116,14 +120,14 @@ constexpr Command commands[] = {
     {"random", BUSY_ANY, OptionXboardNoop},
     {"rating", BUSY_ANY, OptionRating},
     {"remove", BUSY_IDLE, OptionRemove},
-    {"read", BUSY_IDLE, OptionNotAvailable},
-    {"reada", BUSY_IDLE, OptionNotAvailable},
+    {"read", BUSY_IDLE, OptionRead},
+    {"reada", BUSY_IDLE, OptionRead},
     {"rejected", BUSY_ANY, OptionRejected},
     {"reset", BUSY_IDLE_GAME, OptionReset},
-    {"resign", BUSY_ANY, OptionNotAvailable},
-    {"result", BUSY_ANY, OptionNotAvailable},
+    {"resign", BUSY_ANY, OptionResign},
+    {"result", BUSY_ANY, OptionResult},
     {"safety", BUSY_ANY, OptionSafety},
-    {"savegame", BUSY_ANY, OptionNotAvailable},
+    {"savegame", BUSY_ANY, OptionSavegame},
     {"savepos", BUSY_ANY, OptionSavepos},
     {"scale", BUSY_ANY, OptionNotAvailable},
     {"score", BUSY_IDLE, OptionScore},
@@ -149,7 +153,7 @@ constexpr Command commands[] = {
     {"speech", BUSY_ANY, OptionSpeech},
     {"st", BUSY_ANY, OptionSearchTime},
     {"swindle", BUSY_ANY, OptionNotAvailable},
-    {"tags", BUSY_ANY, OptionNotAvailable},
+    {"tags", BUSY_ANY, OptionTags},
     {"test", BUSY_IDLE, OptionNotAvailable},
     {"time", BUSY_OWN, OptionTime},
     {"timebook", BUSY_ANY, OptionTimebook},
