@@ -211,7 +211,8 @@ void Create(SearchBlock* tree, int nwords, char* words[]) {
   InitializeChessBoard(tree);
 }
 
-void CloseBooks() {
+// Closes every book file that is open, each handle once.
+void CloseBookHandles() {
   FILE* files[] = {book_file, books_file, normal_bs_file, computer_bs_file};
   for (int i = 0; i < 4; i++) {
     if (!files[i]) continue;
@@ -220,11 +221,16 @@ void CloseBooks() {
     if (!closed_before) std::fclose(files[i]);
   }
   book_file = books_file = normal_bs_file = computer_bs_file = nullptr;
+}
+
+void CloseBooks() {
+  CloseBookHandles();
   Print(DISPLAY_ALWAYS, "book file disabled.\n");
 }
 
 void OpenBooks() {
   if (book_file) return;
+  CloseBookHandles();  // selection books still open are opened afresh with book.bin
   OpenBookFiles();
   if (book_file) Print(DISPLAY_ALWAYS, "book file enabled.\n");
 }

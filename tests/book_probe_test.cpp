@@ -2,6 +2,7 @@
 // and the book sub-commands that steer them. Books are written by the tests' own writer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -228,6 +229,43 @@ TEST_F(BookProbe, SubCommands) {
   EXPECT_EQ(book_reject_mask, 0x0A);
   EXPECT_EQ(book_accept_mask, 0x00);
   book_search_trigger = 20;
+}
+
+TEST_F(BookProbe, OffAndOnReportWhatTheyOpen) {
+  NewGame();
+  char saved_path[PATH_SIZE];
+  std::snprintf(saved_path, sizeof saved_path, "%s", book_path);
+  std::snprintf(book_path, sizeof book_path, "%s", folder_.path().c_str());
+  WriteBookFile(folder_.File("book.bin"), {{Key(1, "e2e4"), kWhiteWon << 24 | 1, 0.0f}});
+  EXPECT_EQ(RunCommand("book off").text, "book file disabled.\n");
+  EXPECT_EQ(book_file, nullptr);
+  EXPECT_NE(RunCommand("book on").text.find("book file enabled.\n"), std::string::npos);
+  EXPECT_NE(book_file, nullptr);
+  RunCommand("book off");
+  std::filesystem::remove(folder_.File("book.bin"));
+  const std::string missing = RunCommand("book on").text;
+  EXPECT_NE(missing.find("unable to open book file"), std::string::npos) << missing;
+  EXPECT_EQ(missing.find("enabled"), std::string::npos) << missing;
+  std::snprintf(book_path, sizeof book_path, "%s", saved_path);
+}
+
+TEST_F(BookProbe, AClusterTooLongForTheBufferIsRefused) {
+  std::vector<PlannedRecord> records;
+  const std::uint64_t slot_bits = Key(1, "e2e4") & ~((1ULL << 49) - 1);
+  for (std::uint64_t i = 1; i <= 8001; i++) records.push_back({slot_bits | i, kWhiteWon << 24 | 1, 0.0f});
+  records.push_back({Key(1, "e2e4"), kWhiteWon << 24 | 100, 0.0f});
+  book_file = Open("book.bin", records);
+  EXPECT_EQ(Probe(1), 0);
+  EXPECT_NE(output_.find("more than 8000"), std::string::npos) << output_;
+}
+
+TEST_F(BookProbe, BuildingWaitsForAnIdleEngine) {
+  NewGame();
+  thinking = 1;
+  EXPECT_EQ(RunCommand("book create games.pgn 10").result, 2);
+  EXPECT_EQ(RunCommand("book width 4").result, 1);
+  thinking = 0;
+  EXPECT_EQ(book_selection_width, 4);
 }
 
 }  // namespace
