@@ -20,6 +20,7 @@
 #include "engine/smp.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/protocol.h"
 #include "shell/option.h"
 
 void DisplayChessBoard(FILE* stream, Position pos) {
@@ -111,6 +112,9 @@ int OptionInfo(SearchBlock*) {
   Print(DISPLAY_INFO, " (%s entries).\n", DisplayKMB(hash_table_size, 0));
   Print(DISPLAY_INFO, "pawn hash table memory = %5s\n", DisplayKMB(pawn_hash_table_size * sizeof(PawnHashEntry), 1));
   InfoTimeControl();
+  Print(DISPLAY_INFO, "book frequency (freq)..............%4.2f\n", book_weight_freq);
+  Print(DISPLAY_INFO, "book static evaluation (eval)......%4.2f\n", book_weight_eval);
+  Print(DISPLAY_INFO, "book learning (learn)..............%4.2f\n", book_weight_learn);
   return OPTION_DONE;
 }
 

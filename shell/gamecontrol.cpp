@@ -11,6 +11,7 @@
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/learning.h"
 #include "shell/option.h"
 
 namespace {
@@ -82,7 +83,7 @@ int OptionFen(SearchBlock* tree) {
 int OptionQuit(SearchBlock*) {
   quit = 1;
   abort_search = 1;
-  // The book's learn values are written here once the game has left the book.
+  if (learning_hooks.game_end) learning_hooks.game_end();
   if (!pondering && !thinking) BrenikExit(0);
   return OPTION_DONE;
 }

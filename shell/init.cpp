@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/bookfile.h"
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/bitboard.h"
 #include "engine/hash.h"
 #include "engine/host.h"
@@ -23,6 +26,7 @@
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/interrupt.h"
+#include "shell/learning.h"
 
 int hardware_processors = 0;
 char book_path[PATH_SIZE] = ".";
@@ -141,14 +145,14 @@ void InitializeBookFiles() {
 // The last word of book.bin tells the format; an unreadable word counts as an old book.
 void CheckBookVersion() {
   if (!book_file) return;
-  std::uint32_t format = 0;
+  unsigned char word[4] = {};
   errno = 0;
-  if (std::fseek(book_file, -static_cast<long>(sizeof format), SEEK_END) != 0 ||
-      std::fread(&format, sizeof format, 1, book_file) != 1) {
+  if (std::fseek(book_file, -static_cast<long>(sizeof word), SEEK_END) != 0 ||
+      std::fread(word, sizeof word, 1, book_file) != 1) {
     std::fprintf(stderr, "Initialize() fread error: %s\n",
                  errno ? std::strerror(errno) : "book.bin is too short");
-    format = 0;
   }
+  const std::uint32_t format = BookIn32(word);
   if (format > OLDEST_BOOK_FORMAT) return;
   Print(DISPLAY_ALWAYS, "\nERROR!  book.bin not made by version 23.0 or later\n");
   std::fclose(book_file);
@@ -193,6 +197,16 @@ void InitializeEngineHost() {
   engine_host.check_input = CheckInput;
   engine_host.interrupt = Interrupt;
   engine_host.end_program = BrenikExit;
+  engine_host.book = Book;
+  engine_host.book_ponder_move = BookPonderMove;
+  learning_hooks.after_move = LearnAfterMove;
+  learning_hooks.game_result = LearnResult;
+  learning_hooks.game_end = LearnGameEnd;
+}
+
+void OpenBookFiles() {
+  InitializeBookFiles();
+  CheckBookVersion();
 }
 
 void Initialize() {
@@ -206,8 +220,7 @@ void Initialize() {
   InitializeChessBoard(tree);
   InitializeKillers();
   tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
-  InitializeBookFiles();
-  CheckBookVersion();
+  OpenBookFiles();
   InitializeLogFiles();
   InitializeHashes();
   InitializeSplitBlocks();

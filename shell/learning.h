@@ -12,6 +12,8 @@ struct LearningHooks {
   // The game's learn value from the program's view is known (the program resigned, or a result
   // or the opponent's resignation came in): store it and write it into the book (LearnBook).
   void (*game_result)(int learn_value);
+  // The program ends (end, quit): a game that has left the book writes what it learned.
+  void (*game_end)();
 };
 
 extern LearningHooks learning_hooks;

@@ -13,6 +13,7 @@
 #include "shell/annotate.h"
 #include "shell/autotune.h"
 #include "shell/bench.h"
+#include "shell/bookcommands.h"
 #include "shell/clock.h"
 #include "shell/display.h"
 #include "shell/evtest.h"
@@ -55,8 +56,8 @@ constexpr Command commands[] = {
     {"white", BUSY_IDLE, OptionWhite},
     {"black", BUSY_IDLE, OptionBlack},
     {"bogus", BUSY_ANY, OptionXboardNoop},
-    {"book", BUSY_ANY, OptionNotAvailable},
-    {"bookw", BUSY_ANY, OptionNotAvailable},
+    {"book", BUSY_OWN, OptionBook},
+    {"bookw", BUSY_ANY, OptionBookw},
     {"clock", BUSY_ANY, OptionClock},
     {"computer", BUSY_ANY, OptionComputer},
     {"display", BUSY_ANY, OptionDisplay},
@@ -90,7 +91,7 @@ constexpr Command commands[] = {
     {"input", BUSY_IDLE, OptionNotAvailable},
     {"info", BUSY_ANY, OptionInfo},
     {"kibitz", BUSY_ANY, OptionKibitz},
-    {"learn", BUSY_ANY, OptionNotAvailable},
+    {"learn", BUSY_ANY, OptionLearn},
     {"level", BUSY_ANY, OptionLevel},
     {"linelength", BUSY_ANY, OptionLinelength},
     {"list", BUSY_ANY, OptionList},
@@ -139,7 +140,7 @@ constexpr Command commands[] = {
     {"setboard", BUSY_IDLE, OptionSetboard},
     {nullptr, BUSY_IDLE, OptionFen},
     {"settc", BUSY_IDLE, OptionSettc},
-    {"show", BUSY_ANY, OptionNotAvailable},
+    {"show", BUSY_ANY, OptionShow},
     {"smpaffinity", BUSY_ANY, OptionSmpAffinity},
     {"smpmin", BUSY_ANY, OptionSmpMin},
     {"smpgroup", BUSY_ANY, OptionSmpGroup},

@@ -197,7 +197,10 @@ TEST_F(CommandTest, InfoTimeControlForms) {
     tc_secondary_time = c.secondary_time;
     tc_increment = c.increment;
     const std::string text = Run(OptionInfo, "info");
-    const std::string tail = c.lines;
+    const std::string tail = std::string(c.lines) +
+                             "book frequency (freq)..............1.00\n"
+                             "book static evaluation (eval)......0.10\n"
+                             "book learning (learn)..............1.00\n";
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail) << text;
   }
   tc_sudden_death = saved[0], tc_moves = saved[1], tc_time = saved[2];

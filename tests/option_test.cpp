@@ -28,7 +28,7 @@ constexpr Row kTable[] = {
     {"annotateh", BUSY_IDLE}, {"annotatet", BUSY_IDLE},  {"autotune", BUSY_IDLE},
     {"batch", BUSY_ANY},      {"beep", BUSY_ANY},        {"bench", BUSY_IDLE},
     {"bk", BUSY_ANY},         {"white", BUSY_IDLE},      {"black", BUSY_IDLE},
-    {"bogus", BUSY_ANY},      {"book", BUSY_ANY},        {"bookw", BUSY_ANY},
+    {"bogus", BUSY_ANY},      {"book", BUSY_OWN},        {"bookw", BUSY_ANY},
     {"clock", BUSY_ANY},      {"computer", BUSY_ANY},    {"display", BUSY_ANY},
     {"debug", BUSY_ANY},      {"depth", BUSY_ANY},       {"draw", BUSY_ANY},
     {"easy", BUSY_IDLE},      {"echo", BUSY_ANY},        {"title", BUSY_ANY},

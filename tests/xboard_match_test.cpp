@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,9 +95,42 @@ class XboardMatch : public testing::Test {
     return std::system(command.c_str());
   }
 
+  // Plays a match with the engine as White in every game, in the folder of its book, and
+  // returns xboard's exit status. Draws are adjudicated early: only the openings matter.
+  int PlayBookMatch(int games) {
+    const std::string command =
+        "cd " + dir_.string() + " && HOME=" + dir_.string() + " timeout 240 " + xvfb_ + " -a " + xboard_ +
+        " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() + " -firstScoreAbs true -scp " + opponent_ +
+        " -sd " + dir_.string() + " -tc 0:06 -inc 0 -mm -sameColorGames " + std::to_string(games) +
+        " -adjudicateDrawMoves 6 -matchPause 100 -saveGameFile " + (dir_ / "match.pgn").string() +
+        " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " + (dir_ / "xboard.debug").string() +
+        " > " + (dir_ / "xboard.out").string() + " 2>&1";
+    return std::system(command.c_str());
+  }
+
   std::string xvfb_, xboard_, opponent_;
   fs::path dir_;
 };
+
+// Every move of the game is legal from the start position; its first plies joined.
+std::string ReplayOpening(const std::string& pgn, int plies) {
+  const GameRecord game = ParseMoves(pgn);
+  SearchBlock* tree = RootBlock();
+  initial_position[0] = 0;
+  InitializeChessBoard(tree);
+  std::string opening;
+  int wtm = 1;
+  for (size_t i = 0; i < game.moves.size(); i++) {
+    std::string text = game.moves[i];
+    const int move = InputMove(tree, 0, wtm, 0, 0, text.data());
+    EXPECT_NE(move, 0) << "half-move " << i + 1 << " (" << game.moves[i] << ") is illegal\n" << pgn;
+    if (!move) break;
+    if (static_cast<int>(i) < plies) opening += game.moves[i] + " ";
+    MakeMoveRoot(tree, wtm, move);
+    wtm ^= 1;
+  }
+  return opening;
+}
 
 TEST_F(XboardMatch, ShortGameEndsWithLegalMovesAndNoForfeit) {
   ASSERT_EQ(PlayGame(), 0) << ReadFile(dir_ / "xboard.out");
@@ -124,6 +158,41 @@ TEST_F(XboardMatch, ShortGameEndsWithLegalMovesAndNoForfeit) {
   EXPECT_EQ(game.comments.find("Forfeit"), std::string::npos) << pgn;
   const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
   EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+}
+
+TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
+  const std::string pgn_dir = std::string(BRENIK_SHARED_DIR) + "/data/pgn/";
+  const std::string games = ReadFile(pgn_dir + "twic0920.pgn") + "\n" + ReadFile(pgn_dir + "carlsen.pgn");
+  if (games.size() < 2) GTEST_SKIP() << "shared PGN data not found under " << pgn_dir;
+  std::ofstream(dir_ / "all.pgn") << games;
+  EngineOptions options;
+  options.directory = dir_.string();
+  ASSERT_EQ(RunEngine(options, "book create all.pgn 60\nquit\n").status, 0);
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (entry.path().filename().string().rfind("log.", 0) == 0) fs::remove(entry.path());
+
+  constexpr int kGames = 10;
+  ASSERT_EQ(PlayBookMatch(kGames), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string match = ReadFile(dir_ / "match.pgn");
+  std::vector<std::string> records;
+  for (size_t at = match.find("[Event"); at != std::string::npos;) {
+    const size_t next = match.find("[Event", at + 1);
+    records.push_back(match.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(records.size(), size_t(kGames)) << match;
+  std::set<std::string> openings;
+  for (const std::string& record : records) openings.insert(ReplayOpening(record, 6));
+  EXPECT_GT(openings.size(), 1u) << match;
+  for (int game = 1; game <= kGames; game++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "log.%03d", game);
+    const std::string log = ReadFile(dir_ / name);
+    EXPECT_NE(log.find("               book   0.0s"), std::string::npos) << name << " holds no book move\n" << log;
+  }
+  const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
+  EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+  EXPECT_EQ(output.find("Illegal move"), std::string::npos) << ReadFile(dir_ / "xboard.out");
 }
 
 }  // namespace
