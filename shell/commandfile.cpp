@@ -57,15 +57,18 @@ std::string ReadWhole(FILE* file) {
   return text;
 }
 
-// A new log and game file pair; the game so far is carried over into the new game file.
+// A new log and game file pair; the game so far is carried over into the new game file. The
+// old pair stays open (and locked) until the new one is, so the numbering never hands out the
+// old pair again.
 void LogOn() {
   // Before start-up has opened the first pair there is nothing to replace.
   if (!history_file) return;
-  const std::string game = ReadWhole(history_file);
-  if (log_file) std::fclose(log_file);
-  std::fclose(history_file);
-  log_file = history_file = nullptr;
+  FILE* old_log = log_file;
+  FILE* old_game = history_file;
+  const std::string game = ReadWhole(old_game);
   InitializeLogFiles();
+  if (old_log) std::fclose(old_log);
+  std::fclose(old_game);
   if (std::fwrite(game.data(), 1, game.size(), history_file) != game.size() ||
       std::fflush(history_file) != 0)
     Print(DISPLAY_ALWAYS, "ERROR, unable to copy the game into %s\n", history_filename);

@@ -75,7 +75,7 @@ void List() {
 void WriteReal(FILE* file, int index, double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%7.2f", value);
-  if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
+  if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%7.17g", value);
   std::fprintf(file, "personality %3d %s\n", index, text);
 }
 
