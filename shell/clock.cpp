@@ -14,6 +14,7 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/timecontrol.h"
+#include "shell/hashsize.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
 #include "shell/option.h"
@@ -192,7 +193,7 @@ int OptionFlag(SearchBlock*) {
   return 1;
 }
 
-int OptionLevel(SearchBlock*) {
+int OptionLevel(SearchBlock* tree) {
   if (nargs < 4) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return 1;
@@ -221,6 +222,7 @@ int OptionLevel(SearchBlock*) {
     Print(DISPLAY_INFO, "%d moves/%ld seconds secondary time control\n", tc_secondary_moves, seconds);
   }
   if (tc_increment) Print(DISPLAY_INFO, "increment %d seconds.\n", tc_increment / CS_PER_SECOND);
+  if (adaptive_hash) AdaptiveHashSizing(tree);
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "shell/bench.h"
 #include "shell/bookcommands.h"
 #include "shell/clock.h"
+#include "shell/commandfile.h"
 #include "shell/display.h"
 #include "shell/evtest.h"
 #include "shell/files.h"
@@ -22,13 +23,18 @@
 #include "shell/gamecontrol.h"
 #include "shell/gameread.h"
 #include "shell/gamerecord.h"
+#include "shell/hashsize.h"
+#include "shell/help.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/perftcmd.h"
+#include "shell/personality.h"
 #include "shell/pgn.h"
 #include "shell/protocol.h"
 #include "shell/records.h"
 #include "shell/results.h"
+#include "shell/settings.h"
+#include "shell/skill.h"
 #include "shell/testsuite.h"
 #include "shell/threadsettings.h"
 
@@ -42,7 +48,7 @@ constexpr int FEN_TOKEN_SLASHES = 3;  // a first token with more is a FEN
 constexpr Command commands[] = {
     {".", BUSY_ANY, OptionStatus},
     {"accepted", BUSY_ANY, OptionAccepted},
-    {"adaptive", BUSY_ANY, OptionNotAvailable},
+    {"adaptive", BUSY_ANY, OptionAdaptive},
     {"alarm", BUSY_ANY, OptionAlarm},
     {"analyze", BUSY_IDLE, OptionAnalyze},
     {"annotate", BUSY_IDLE, OptionAnnotate},
@@ -61,18 +67,18 @@ constexpr Command commands[] = {
     {"clock", BUSY_ANY, OptionClock},
     {"computer", BUSY_ANY, OptionComputer},
     {"display", BUSY_ANY, OptionDisplay},
-    {"debug", BUSY_ANY, OptionNotAvailable},
+    {"debug", BUSY_ANY, OptionDebug},
     {"depth", BUSY_ANY, OptionDepth},
     {"draw", BUSY_ANY, OptionDraw},
-    {"easy", BUSY_IDLE, OptionNotAvailable},
-    {"echo", BUSY_ANY, OptionNotAvailable},
-    {"title", BUSY_ANY, OptionNotAvailable},
+    {"easy", BUSY_IDLE, OptionEasy},
+    {"echo", BUSY_ANY, OptionNoop},
+    {"title", BUSY_ANY, OptionNoop},
     {"edit", BUSY_IDLE, OptionEdit},
-    {"egtb", BUSY_ANY, OptionNotAvailable},
-    {"egtbd", BUSY_ANY, OptionNotAvailable},
+    {"egtb", BUSY_ANY, OptionEgtb},
+    {"egtbd", BUSY_ANY, OptionEgtbd},
     {"end", BUSY_OWN, OptionQuit},
     {"quit", BUSY_OWN, OptionQuit},
-    {"elo", BUSY_ANY, OptionNotAvailable},
+    {"elo", BUSY_ANY, OptionElo},
     {"evtest", BUSY_IDLE, OptionEvtest},
     {"exit", BUSY_ANY, OptionExit},
     {"flag", BUSY_ANY, OptionFlag},
@@ -82,32 +88,32 @@ constexpr Command commands[] = {
     {"go", BUSY_IDLE, OptionGo},
     {"move", BUSY_IDLE, OptionGo},
     {"history", BUSY_ANY, OptionHistory},
-    {"hard", BUSY_ANY, OptionNotAvailable},
-    {"hash", BUSY_IDLE, OptionNotAvailable},
-    {"phash", BUSY_IDLE, OptionNotAvailable},
-    {"hashp", BUSY_IDLE, OptionNotAvailable},
-    {"help", BUSY_ANY, OptionNotAvailable},
+    {"hard", BUSY_ANY, OptionHard},
+    {"hash", BUSY_IDLE, OptionHash},
+    {"phash", BUSY_IDLE, OptionPhash},
+    {"hashp", BUSY_IDLE, OptionHashp},
+    {"help", BUSY_ANY, OptionHelp},
     {"hint", BUSY_ANY, OptionHint},
-    {"input", BUSY_IDLE, OptionNotAvailable},
+    {"input", BUSY_IDLE, OptionInput},
     {"info", BUSY_ANY, OptionInfo},
     {"kibitz", BUSY_ANY, OptionKibitz},
     {"learn", BUSY_ANY, OptionLearn},
     {"level", BUSY_ANY, OptionLevel},
     {"linelength", BUSY_ANY, OptionLinelength},
     {"list", BUSY_ANY, OptionList},
-    {"lmp", BUSY_ANY, OptionNotAvailable},
-    {"lmr", BUSY_ANY, OptionNotAvailable},
-    {"load", BUSY_IDLE, OptionNotAvailable},
-    {"log", BUSY_ANY, OptionNotAvailable},
-    {"memory", BUSY_ANY, OptionNotAvailable},
+    {"lmp", BUSY_ANY, OptionLmp},
+    {"lmr", BUSY_ANY, OptionLmr},
+    {"load", BUSY_IDLE, OptionLoad},
+    {"log", BUSY_ANY, OptionLog},
+    {"memory", BUSY_ANY, OptionMemory},
     {"mode", BUSY_ANY, OptionMode},
     {"name", BUSY_ANY, OptionName},
     {"new", BUSY_ANY, OptionNew},
     {"noise", BUSY_ANY, OptionNoise},
-    {"null", BUSY_ANY, OptionNotAvailable},
+    {"null", BUSY_ANY, OptionNull},
     {"otim", BUSY_ANY, OptionOtim},
     {"output", BUSY_ANY, OptionOutput},
-    {"personality", BUSY_ANY, OptionNotAvailable},
+    {"personality", BUSY_ANY, OptionPersonality},
     {"logpath", BUSY_ANY, OptionPath},
     {"bookpath", BUSY_ANY, OptionPath},
     {"tbpath", BUSY_ANY, OptionPath},
@@ -116,7 +122,7 @@ constexpr Command commands[] = {
     {"pgn", BUSY_ANY, OptionPgn},
     {"ping", BUSY_ANY, OptionPing},
     {"playother", BUSY_ANY, OptionPlayother},
-    {"ponder", BUSY_IDLE, OptionNotAvailable},
+    {"ponder", BUSY_IDLE, OptionPonder},
     {"post", BUSY_ANY, OptionPost},
     {"nopost", BUSY_ANY, OptionNopost},
     {"protover", BUSY_ANY, OptionProtover},
@@ -132,7 +138,7 @@ constexpr Command commands[] = {
     {"safety", BUSY_ANY, OptionSafety},
     {"savegame", BUSY_ANY, OptionSavegame},
     {"savepos", BUSY_ANY, OptionSavepos},
-    {"scale", BUSY_ANY, OptionNotAvailable},
+    {"scale", BUSY_ANY, OptionScale},
     {"score", BUSY_IDLE, OptionScore},
     {"screen", BUSY_IDLE, OptionScreen},
     {"sd", BUSY_ANY, OptionSearchDepth},
@@ -155,12 +161,12 @@ constexpr Command commands[] = {
     {"sn", BUSY_ANY, OptionSearchNodes},
     {"speech", BUSY_ANY, OptionSpeech},
     {"st", BUSY_ANY, OptionSearchTime},
-    {"swindle", BUSY_ANY, OptionNotAvailable},
+    {"swindle", BUSY_ANY, OptionSwindle},
     {"tags", BUSY_ANY, OptionTags},
     {"test", BUSY_IDLE, OptionTest},
     {"time", BUSY_OWN, OptionTime},
     {"timebook", BUSY_ANY, OptionTimebook},
-    {"trace", BUSY_ANY, OptionNotAvailable},
+    {"trace", BUSY_ANY, OptionTrace},
     {"undo", BUSY_IDLE, OptionUndo},
     {"usage", BUSY_ANY, OptionUsage},
     {"variant", BUSY_IDLE, OptionVariant},
@@ -171,9 +177,6 @@ constexpr Command commands[] = {
     {"?", BUSY_ANY, OptionMoveNow},
 };
 
-// The command being run, for the answer of those not offered yet.
-const Command* running = nullptr;
-
 bool EntryMatches(const Command& entry, const char* first, const char* second) {
   if (!entry.name) return StrCnt(first, '/') > FEN_TOKEN_SLASHES;
   if (!std::strcmp(entry.name, "scale")) return !std::strcmp(first, "scale");
@@ -181,9 +184,14 @@ bool EntryMatches(const Command& entry, const char* first, const char* second) {
   return OptionMatch(entry.name, first);
 }
 
-// "!" lines run through the system shell, except under a GUI.
-void ShellEscape() {
+// "!" lines run through the system shell when typed at the keyboard: never under a GUI, and
+// never from a command, personality or start-up file, which must not start programs.
+void ShellEscape(bool typed) {
   if (xboard) return;
+  if (!typed) {
+    Print(DISPLAY_ALWAYS, "WARNING - shell commands run only when typed at a terminal\n");
+    return;
+  }
   std::fflush(stdout);
   const int status = std::system(buffer + 1);
   if (status == -1)
@@ -217,22 +225,16 @@ const Command* OptionFind(const char* first, const char* second) {
 }
 
 int Option(SearchBlock* tree) {
+  const bool typed = LineFromTerminal();
   const bool fen_line = std::strlen(buffer) >= 2 && StrCnt(buffer, '/') > FEN_LINE_SLASHES;
   nargs = ReadParse(buffer, args, fen_line ? FEN_DELIMITERS : DEFAULT_DELIMITERS);
   if (nargs == 0 || args[0][0] == '#') return OPTION_DONE;
   if (buffer[0] == '!') {
-    ShellEscape();
+    ShellEscape(typed);
     return OPTION_DONE;
   }
   const Command* command = OptionFind(args[0], nargs > 1 ? args[1] : "");
   if (!command) return OPTION_NOT_COMMAND;
   if (const int busy = BusyAnswer(command->busy)) return busy;
-  running = command;
   return command->handler(tree);
-}
-
-int OptionNotAvailable(SearchBlock*) {
-  const char* name = !running ? "this" : running->name ? running->name : "FEN";
-  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n", name);
-  return OPTION_DONE;
 }

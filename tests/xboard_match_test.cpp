@@ -81,14 +81,16 @@ class XboardMatch : public testing::Test {
     if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
   }
 
-  // Plays one game with the engine as White; returns xboard's exit status.
-  int PlayGame() {
+  // Plays one game with the engine as White, started with the extra arguments, under these
+  // time control and GUI options; returns xboard's exit status.
+  int PlayGame(const std::string& arguments = "",
+               const std::string& options = "-tc 0:05 -inc 0.1") {
     const fs::path pgn = dir_ / "game.pgn";
     std::string command = "cd " + dir_.string() + " && HOME=" + dir_.string() + " timeout 300 " +
                           xvfb_ + " -a " + xboard_ +
-                          " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() +
+                          " -fcp '" BRENIK_BINARY " xboard" + arguments + "' -fd " + dir_.string() +
                           " -firstScoreAbs true -scp " + opponent_ + " -sd " + dir_.string() +
-                          " -tc 0:05 -inc 0.1 -mm -mg 1 -saveGameFile " + pgn.string() +
+                          " " + options + " -mm -mg 1 -saveGameFile " + pgn.string() +
                           " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " +
                           (dir_ / "xboard.debug").string() + " > " + (dir_ / "xboard.out").string() +
                           " 2>&1";
@@ -193,6 +195,36 @@ TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
   const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
   EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
   EXPECT_EQ(output.find("Illegal move"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+}
+
+// The GUI's hash size and processor count reach the engine as its memory and cores commands.
+constexpr const char* kGuiSettings =
+    "-tc 0:02 -inc 0 -defaultHashSize 48 -defaultCacheSizeEGTB 0 -smpCores 2";
+
+TEST_F(XboardMatch, MemoryAndCoresFromTheGuiResizeTablesAndThreads) {
+  ASSERT_EQ(PlayGame("", kGuiSettings), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string debug = ReadFile(dir_ / "xboard.debug");
+  EXPECT_NE(debug.find("<first : feature playother=1 colors=0 memory=1\n"), std::string::npos);
+  EXPECT_NE(debug.find(">first : memory 48\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find(">first : cores 2\n"), std::string::npos) << debug;
+  // 48 megabytes: 32 for the transposition table, the largest pawn table within 16.
+  const std::string log = ReadFile(dir_ / "log.001");
+  EXPECT_NE(log.find("hash table memory = 32M bytes (2M entries).\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("pawn hash table memory = 12M bytes (512K entries).\n"), std::string::npos)
+      << log;
+  const bool two = sysconf(_SC_NPROCESSORS_ONLN) >= 2;
+  EXPECT_NE(log.find(two ? "max threads set to 2.\n" : "parallel threads disabled.\n"),
+            std::string::npos) << log;
+}
+
+TEST_F(XboardMatch, HashOnTheCommandLineTurnsTheMemoryFeatureOff) {
+  ASSERT_EQ(PlayGame(" hash=16M", kGuiSettings), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string debug = ReadFile(dir_ / "xboard.debug");
+  EXPECT_NE(debug.find("<first : feature playother=1 colors=0 memory=0\n"), std::string::npos)
+      << debug;
+  EXPECT_EQ(debug.find(">first : memory"), std::string::npos) << debug;
+  EXPECT_NE(ReadFile(dir_ / "log.001").find("hash table memory = 16M bytes (1M entries).\n"),
+            std::string::npos);
 }
 
 }  // namespace
