@@ -23,6 +23,10 @@
 #include "shell/protocol.h"
 #include "shell/records.h"
 #include "shell/threadsettings.h"
+#if BRENIK_EPD
+#include "epd/glue.h"
+#include "shell/init.h"
+#endif
 
 namespace {
 
@@ -212,6 +216,14 @@ int Option(SearchBlock* tree) {
   const bool fen_line = std::strlen(buffer) >= 2 && StrCnt(buffer, '/') > FEN_LINE_SLASHES;
   nargs = ReadParse(buffer, args, fen_line ? FEN_DELIMITERS : DEFAULT_DELIMITERS);
   if (nargs == 0 || args[0][0] == '#') return OPTION_DONE;
+#if BRENIK_EPD
+  // The toolkit's commands, once start-up is over; they need an idle engine.
+  if (initialized && EGIsGlueCommand(buffer)) {
+    if (thinking || pondering) return OPTION_BUSY;
+    EGDispatch(buffer);
+    return OPTION_DONE;
+  }
+#endif
   if (buffer[0] == '!') {
     ShellEscape();
     return OPTION_DONE;
