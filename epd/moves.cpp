@@ -444,8 +444,11 @@ std::uint64_t EPDCountLeaves(int depth) {
 }
 
 int EPDTreeHasRoom() {
+  // The list after the move is followed, while its moves are marked, by one more list and one
+  // more executed move; a list takes at most the room left after the last list start.
+  constexpr long kListRoom = EPD_TREE_MOVES - EPD_TREE_LIST_LIMIT;
   const long next_list = (epd_generation.base - epd_move_tree) + epd_generation.count;
-  return epd_ply < EPD_MAX_PLY && next_list <= EPD_TREE_LIST_LIMIT;
+  return epd_ply + 2 < EPD_MAX_PLY && next_list + kListRoom <= EPD_TREE_LIST_LIMIT;
 }
 
 int EPDPositionIsValid() {

@@ -252,11 +252,11 @@ TEST_F(EPDKit, TreeRoomEndsBeforeTheLimits) {
   ASSERT_TRUE(LoadFields("k7/8/8/8/8/8/8/7K w - -"));
   const std::vector<Step> steps = {{H1, G1}, {A8, B8}, {G1, H1}, {B8, A8}};
   int played = 0;
-  for (; EPDTreeHasRoom(); played++) {
-    EPDGeneratePL();
+  for (EPDListMoves(); EPDTreeHasRoom(); played++) {
     EPDExecute(FindMove(steps[played % 4].from, steps[played % 4].to));
+    EPDListMoves();
   }
-  EXPECT_EQ(played, EPD_MAX_PLY);
+  EXPECT_EQ(played, EPD_MAX_PLY - 2);
   EPDUndoAll();
   EXPECT_EQ(EPDBoardAt(H1), EPD_WHITE_KING);
 }
