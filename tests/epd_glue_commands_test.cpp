@@ -82,6 +82,18 @@ TEST_F(EpdGlue, RefusedWhileTheEngineThinks) {
   EXPECT_EQ(Count(engine.output(), " KQkq"), 1u) << engine.output();
 }
 
+// epdpfga searches without the thinking flag; a glue line read during its search is refused.
+TEST_F(EpdGlue, NoGlueCommandWhileAnotherRuns) {
+  folder.Write("one.epd", std::string(START) + " id \"start\";\n");
+  EngineProcess engine(Options());
+  engine.Send("xboard\nst 1\nepdpfga one.epd out.epd\n");
+  ASSERT_TRUE(engine.WaitFor("PFGA: EPD record: 1 ID: start\n"));
+  engine.Send("epdshow\n");
+  ASSERT_TRUE(engine.WaitFor("EG fault: epdshow can't run while epdpfga runs\n"));
+  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_TRUE(Has(folder.Read("out.epd"), "acd "));
+}
+
 // epdlrec takes the whole position; what the engine's checks refuse leaves the game alone.
 TEST_F(EpdGlue, LoadRecordTransfersTheWholePositionOrNothing) {
   folder.Write("set.epd",
