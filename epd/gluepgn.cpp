@@ -113,6 +113,10 @@ EPDGame* RebuildGame(const std::vector<std::string>& words) {
 // The PGN text of the engine's game; false when there is none to rebuild.
 bool HostGameText(std::string* text) {
   EPDResetToStart();
+  if (!EGGamesStartAtInitialPosition()) {
+    std::printf("the game did not start from the initial position\n");
+    return false;
+  }
   std::vector<std::string> words;
   if (!GameFileWords(&words)) return false;
   EPDGame* game = RebuildGame(words);

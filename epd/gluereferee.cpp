@@ -16,6 +16,7 @@
 #include "engine/timecontrol.h"
 #include "epd/game.h"
 #include "epd/gluepgn.h"
+#include "epd/gluetransfer.h"
 #include "epd/kit.h"
 #include "epd/moves.h"
 #include "epd/parse.h"
@@ -124,7 +125,8 @@ EPDRecord* Reply() {
 }
 
 bool Reset() {
-  if (initial_position[0]) return Fault("reset needs the standard initial position, not a set-up one");
+  if (!EGGamesStartAtInitialPosition())
+    return Fault("reset needs the standard initial position, not a set-up one");
   EPDResetToStart();
   ponder = 0;
   ponder_move = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/gamestate.h"
 #include "engine/position.h"
@@ -17,6 +18,7 @@ constexpr int EPD_LINE_SIZE = 4095;   // a longer line is read as several
 constexpr long MAX_HALF_MOVE_CLOCK = 255;  // the engine keeps the count in a byte
 constexpr long MAX_FULL_MOVE_NUMBER = 32767;
 constexpr int MEN = 6;
+constexpr const char* STANDARD_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 int8 HostMan(EPDColorPiece code) {
   if (code < EPD_BLACK_PAWN) return static_cast<int8>(code + 1);
@@ -130,6 +132,16 @@ void EGHostPositionToKit(const SearchBlock* tree, int wtm) {
   const int ep = status.ep_square ? status.ep_square : EPD_NO_SQUARE;
   EPDSetPosition(board, wtm ? EPD_WHITE : EPD_BLACK, cast, ep, status.reversible_plies,
                  move_number);
+}
+
+bool EGGamesStartAtInitialPosition() {
+  if (!initial_position[0]) return true;
+  EPDRecord* record = EPDParseRecord(initial_position);
+  char* text = record ? EPDEncode(record) : nullptr;
+  const bool standard = text && !std::strcmp(text, STANDARD_POSITION);
+  EPDMemoryRelease(text);
+  EPDRecordRelease(record);
+  return standard;
 }
 
 bool EGLoadNthRecord(const EGTokens& tokens) {

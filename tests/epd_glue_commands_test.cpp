@@ -147,12 +147,14 @@ TEST_F(EpdGlue, MovetextWrapsAt79Columns) {
 TEST_F(EpdGlue, MoveListSortedOrEmpty) {
   const std::string output =
       Run(std::string(QUIET) + "epddsml\nsetboard rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w\n"
-                               "epddsml\nsetboard 7k/8/8/8/8/8/8/K5R1 w\nepddsml\n");
+                               "epddsml\nsetboard 7k/8/8/8/8/8/8/K5R1 w\nepddsml\nepddpgn\n");
   EXPECT_TRUE(Has(output, "There are 20 moves available.\n"
                           " Na3 Nc3 Nf3 Nh3 a3 a4 b3 b4 c3 c4 d3 d4 e3 e4 f3 f4 g3 g4 h3 h4\n"));
   EXPECT_TRUE(Has(output, "No moves are available.\n"));
   EXPECT_TRUE(Has(output, "There are 16 moves available.\n Ka2 Kb1 Kb2 Rb1 Rc1 Rd1 Re1 Rf1 Rg2 Rg3 "
                           "Rg4 Rg5 Rg6 Rg7 Rg8+ Rh1+\n"));
+  EXPECT_TRUE(Has(output, "the game did not start from the initial position\n" +
+                              FailureLine("epddpgn")));
 }
 
 }  // namespace

@@ -83,13 +83,16 @@ TEST_F(EpdReferee, RefusedRequestsEndSlaveModeNotTheProgram) {
     folder.Write(std::string(session.name) + ".pc1", session.commands);
     input += std::string("epdcomm ") + session.name + "\n";
   }
-  const std::string output = Run(input + "setboard " + START + "\nepdcomm illegal\nepdshow\n");
+  const std::string output =
+      Run(input + "setboard 4k3/8/8/8/8/8/8/4K3 w\nepdcomm illegal\nsetboard " + START +
+          "\nepdcomm ended\nepdshow\n");
   for (const RefusedSession& session : sessions) {
     SCOPED_TRACE(session.name);
     EXPECT_TRUE(Has(output, std::string("EPDCommHandler: ") + session.message)) << output;
   }
-  EXPECT_TRUE(Has(output, "EPDCommHandler: reset needs the standard initial position"));
-  EXPECT_EQ(Count(output, "Duplex slave mode end\n" + FailureLine("epdcomm")), 8u) << output;
+  // Only a set-up position other than the standard one stops a reset.
+  EXPECT_EQ(Count(output, "EPDCommHandler: reset needs the standard initial position"), 1u);
+  EXPECT_EQ(Count(output, "Duplex slave mode end\n" + FailureLine("epdcomm")), 9u) << output;
   EXPECT_TRUE(Has(output, std::string(START) + "\n"));
   EXPECT_EQ(FindFile("h", ".pml"), "");
 }
