@@ -1,6 +1,6 @@
 #include "epd/record.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "epd/text.h"
@@ -54,9 +54,9 @@ EPDOperand* EPDOperandFromSymbol(const char* text) {
   return operand;
 }
 
-EPDOperand* EPDOperandFromLong(long number) {
+EPDOperand* EPDOperandFromLong(long long number) {
   char text[24];
-  std::snprintf(text, sizeof(text), "%ld", number);
+  *std::to_chars(text, text + sizeof(text) - 1, number).ptr = '\0';
   return EPDOperandFromSymbol(text);
 }
 
@@ -131,7 +131,7 @@ void EPDOperationDelete(EPDRecord* record, int index) {
   EPDOperationRelease(operation);
 }
 
-void EPDOperationSetLong(EPDRecord* record, int index, long number) {
+void EPDOperationSetLong(EPDRecord* record, int index, long long number) {
   SetOperation(record, index, EPDOperandFromLong(number));
 }
 

@@ -52,7 +52,8 @@ const char* EPDOpcodeName(int index);
 
 EPDOperand* EPDOperandCreate();
 EPDOperand* EPDOperandFromSymbol(const char* text);
-EPDOperand* EPDOperandFromLong(long number);
+// The number in decimal; 64-bit on every build, so large counts do not wrap.
+EPDOperand* EPDOperandFromLong(long long number);
 EPDOperand* EPDOperandCopy(const EPDOperand* operand);
 void EPDOperandSetValue(EPDOperand* operand, const char* text);
 EPDOperand* EPDOperandFind(const EPDOperation* operation, const char* text);
@@ -68,7 +69,7 @@ EPDOperation* EPDOperationFindIndex(const EPDRecord* record, int index);
 void EPDOperationAppend(EPDRecord* record, EPDOperation* operation);
 void EPDOperationDelete(EPDRecord* record, int index);
 // Replace the first operation of that mnemonic by a new one at the end of the record.
-void EPDOperationSetLong(EPDRecord* record, int index, long number);
+void EPDOperationSetLong(EPDRecord* record, int index, long long number);
 void EPDOperationSetSymbol(EPDRecord* record, int index, const char* text);
 void EPDSetRefreq(EPDRecord* record, const char* value);
 void EPDOperationRelease(EPDOperation* operation);

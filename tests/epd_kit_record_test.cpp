@@ -86,8 +86,8 @@ TEST_F(EPDKit, NewObjectsStartEmpty) {
   EXPECT_STREQ(copy->value, "x");
   EPDOperandRelease(copy);
   EPDOperandRelease(operand);
-  EPDOperand* number = EPDOperandFromLong(-2147483647L - 1);
-  EXPECT_STREQ(number->value, "-2147483648");
+  EPDOperand* number = EPDOperandFromLong(3195901860LL);
+  EXPECT_STREQ(number->value, "3195901860");
   EPDOperandRelease(number);
 }
 
