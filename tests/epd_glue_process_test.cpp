@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,67 @@ TEST_F(EpdProcess, EnumerateCountsLeavesToADepth) {
   EXPECT_TRUE(Has(d2, "KQkq - acd 2; acn 400; acs 0; id \"start\";\n")) << d2;
   EXPECT_TRUE(Has(d2, "KQkq - acd 2; acn 2039; acs 0; id \"kiwi\";\n")) << d2;
   EXPECT_TRUE(Has(folder.Read("d0.epd"), "acd 0; acn 1; acs 0; id \"start\""));
+}
+
+struct PerftRecord {
+  std::string fields;
+  unsigned long long nodes;
+};
+
+// The rows of the perft table with at most `most` leaves, by depth, as four-field records.
+std::map<int, std::vector<PerftRecord>> PerftRecords(unsigned long long most) {
+  std::map<int, std::vector<PerftRecord>> rows;
+  std::ifstream in(std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::string fen, depth, nodes;
+    if (!std::getline(row, fen, '\t') || !std::getline(row, depth, '\t') || !(row >> nodes))
+      continue;
+    if (std::stoull(nodes) > most) continue;
+    std::istringstream fields(fen);
+    std::string field, four;
+    for (int i = 0; i < 4 && fields >> field; i++) {
+      if (i) four += ' ';
+      four += field;
+    }
+    rows[std::stoi(depth)].push_back({four, std::stoull(nodes)});
+  }
+  return rows;
+}
+
+// "d<depth>", built so that gcc 12 sees no overlapping copy.
+std::string DepthName(int depth) {
+  std::string name = "d";
+  return name.append(std::to_string(depth));
+}
+
+// The counts of epdenum against the perft table (the toolkit's own tests take the larger rows).
+TEST_F(EpdProcess, EnumerateMatchesThePerftTable) {
+  const auto rows = PerftRecords(100000);
+  if (rows.empty()) GTEST_SKIP() << "no perft table";
+  std::string input;
+  for (const auto& [depth, records] : rows) {
+    std::string text;
+    for (const PerftRecord& record : records) text += record.fields + "\n";
+    const std::string name = DepthName(depth);
+    folder.Write(name + ".epd", text);
+    input += "epdenum " + std::to_string(depth) + " " + name + ".epd " + name + ".out\n";
+  }
+  const std::string output = Run(input);
+  for (const auto& [depth, records] : rows) {
+    unsigned long long total = 0;
+    const std::vector<std::string> lines = Lines(folder.Read(DepthName(depth) + ".out"));
+    ASSERT_EQ(lines.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); i++) {
+      total += records[i].nodes;
+      EXPECT_TRUE(Has(lines[i], "acn " + std::to_string(records[i].nodes) + ";"))
+          << lines[i] << " " << records[i].nodes;
+    }
+    EXPECT_TRUE(Has(output, "Enumeration to depth " + std::to_string(depth) + " totals " +
+                                std::to_string(total) + "\n"));
+  }
 }
 
 // The count that epdscor gives from the analysed file, from its records themselves.
