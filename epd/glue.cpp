@@ -5,12 +5,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "epd/game.h"
 #include "epd/gluehelp.h"
 #include "epd/gluepgn.h"
 #include "epd/glueprocess.h"
 #include "epd/gluereferee.h"
 #include "epd/gluetransfer.h"
-#include "epd/game.h"
 
 EGHost eg_host;
 EPDGame* EGDefaultGame = nullptr;

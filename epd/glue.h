@@ -8,6 +8,10 @@
 
 struct EPDGame;
 
+// Lines of EPD files and of the referee are read into buffers of this size; a longer line is
+// read as several.
+constexpr int EG_LINE_SIZE = 4095;
+
 // A half-move of the engine's game file: a word of up to 9 characters and its terminator.
 constexpr int EG_GAME_RECORD_TEXT = 10;
 

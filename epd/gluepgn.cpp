@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* tag_names[EPD_TAG_COUNT] = {"Event", "Site",  "Date",  "Round",
                                                   "White", "Black", "Result"};
-constexpr int RESULT_TAG = 6;
 constexpr const char* result_markers[] = {"1-0", "0-1", "1/2-1/2", "*"};
 constexpr std::size_t LINE_COLUMNS = 79;  // movetext and move list lines
 
@@ -66,7 +65,7 @@ std::string TagLine(int index, const char* value) {
 std::string Roster(const EPDGame* game, const char* result_value) {
   std::string text;
   for (int i = 0; i < EPD_TAG_COUNT; i++)
-    text += TagLine(i, i == RESULT_TAG ? result_value : game->tags[i]);
+    text += TagLine(i, i == EPD_RESULT_TAG ? result_value : game->tags[i]);
   return text;
 }
 
@@ -154,7 +153,9 @@ int EPDResultCode(const char* marker) {
   return -1;
 }
 
-std::string EPDTagRosterText(const EPDGame* game) { return Roster(game, game->tags[RESULT_TAG]); }
+std::string EPDTagRosterText(const EPDGame* game) {
+  return Roster(game, game->tags[EPD_RESULT_TAG]);
+}
 
 std::string EPDPGNMovetext(const EPDGame* game, int result) {
   WrappedText text;
@@ -175,7 +176,7 @@ std::string EPDPGNMovetext(const EPDGame* game, int result) {
 }
 
 std::string EPDPGNGameText(const EPDGame* game) {
-  const int tagged = EPDResultCode(game->tags[RESULT_TAG]);
+  const int tagged = EPDResultCode(game->tags[EPD_RESULT_TAG]);
   const int result = tagged >= 0 ? tagged : EPDGameGetResult(game);
   return Roster(game, result_markers[result]) + "\n" + EPDPGNMovetext(game, result) + "\n";
 }

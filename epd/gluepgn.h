@@ -8,6 +8,8 @@
 
 struct EPDGame;
 
+constexpr int EPD_RESULT_TAG = 6;  // the index of Result in the Seven Tag Roster
+
 // The Seven Tag Roster: index 0..6 of a name (exact), or -1.
 int EPDTagIndex(const std::string& name);
 void EPDTagSet(EPDGame* game, int index, const char* value);

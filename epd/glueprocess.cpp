@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int EPD_LINE_SIZE = 4095;  // a longer line is read as several
 constexpr long COOK_MATE_BOUND = 32000;  // a ce above is a mate, not a tablebase win
 // Search values beyond these are mates; they map onto the EPD ce scale.
 constexpr int CE_MATE_THRESHOLD = 32638;
@@ -106,7 +105,7 @@ bool WriteRecord(FILE* out, EPDRecord* record) {
 // Every record of the input through `work`, and into the output when there is one. Comment
 // lines are copied as they stand.
 bool EachRecord(Files& files, const RecordWork& work) {
-  char line[EPD_LINE_SIZE];
+  char line[EG_LINE_SIZE];
   long line_number = 0;
   while (std::fgets(line, sizeof line, files.in)) {
     line_number++;
@@ -137,12 +136,6 @@ bool LoadValidPosition(const EPDRecord* record, long line_number) {
   if (EPDPositionIsValid()) return true;
   RefuseLine(line_number, "is no valid position");
   return false;
-}
-
-// The first operand's text of the record's operation, or none.
-const char* FirstOperand(const EPDRecord* record, int index) {
-  const EPDOperation* operation = EPDOperationFindIndex(record, index);
-  return operation && operation->first ? operation->first->value : nullptr;
 }
 
 void SetNumber(EPDRecord* record, int index, long long number) {
@@ -228,7 +221,7 @@ bool LineToPV(const SearchPath& line, EPDRecord* record) {
 }
 
 void AnnounceRecord(long number, const EPDRecord* record) {
-  const char* id = FirstOperand(record, EPD_OP_ID);
+  const char* id = EGFirstOperand(record, EPD_OP_ID);
   std::printf("PFGA: EPD record: %ld", number);
   if (id) std::printf(" ID: %s", id);
   std::printf("\n");
@@ -277,13 +270,13 @@ bool Enumerate(EPDRecord*& record, long line_number, int depth, unsigned long lo
 // A record whose search result is a mate that the best moves do not hold.
 bool ReportCook(EPDRecord*& record, long* counter) {
   const long number = ++*counter;
-  const char* ce = FirstOperand(record, EPD_OP_CE);
-  const char* result = FirstOperand(record, EPD_OP_PV);
+  const char* ce = EGFirstOperand(record, EPD_OP_CE);
+  const char* result = EGFirstOperand(record, EPD_OP_PV);
   const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
   if (!ce || std::atol(ce) <= COOK_MATE_BOUND || !result || !bm || EPDOperandFind(bm, result))
     return true;
   std::printf("PFLC: record %ld:   cook: %s", number, result);
-  if (const char* id = FirstOperand(record, EPD_OP_ID)) std::printf("   ID: %s", id);
+  if (const char* id = EGFirstOperand(record, EPD_OP_ID)) std::printf("   ID: %s", id);
   std::printf("\n");
   return true;
 }
@@ -300,7 +293,7 @@ constexpr int ACN = 1, ACS = 2;
 // The move a record's analysis settled on: pv, else pm, else sv, else sm.
 const char* ResultMove(const EPDRecord* record) {
   for (int index : {EPD_OP_PV, EPD_OP_PM, EPD_OP_SV, EPD_OP_SM})
-    if (const char* move = FirstOperand(record, index)) return move;
+    if (const char* move = EGFirstOperand(record, index)) return move;
   return nullptr;
 }
 
@@ -309,11 +302,10 @@ bool Score(EPDRecord*& record, ScoreStats* stats) {
   const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
   const char* result = ResultMove(record);
   if ((!am && !bm) || !result) return true;
-  const bool solved =
-      (!am || !EPDOperandFind(am, result)) && (!bm || EPDOperandFind(bm, result));
+  const bool solved = (!am || !EPDOperandFind(am, result)) && (!bm || EPDOperandFind(bm, result));
   const char* values[3];
   for (int i = 0; i < 3; i++) {
-    values[i] = FirstOperand(record, SCORED[i]);
+    values[i] = EGFirstOperand(record, SCORED[i]);
     if (!values[i]) stats->have[i] = false;
   }
   stats->total_count++;
@@ -354,6 +346,11 @@ void PrintScore(const ScoreStats& stats) {
 
 }  // namespace
 
+const char* EGFirstOperand(const EPDRecord* record, int index) {
+  const EPDOperation* operation = EPDOperationFindIndex(record, index);
+  return operation && operation->first ? operation->first->value : nullptr;
+}
+
 bool EGNormalizeFile(const EGTokens& tokens) {
   return Process(tokens[1], &tokens[2], false, [](EPDRecord*&, long) { return true; });
 }
@@ -385,10 +382,10 @@ bool EGEnumerateFile(const EGTokens& tokens) {
     return false;
   }
   unsigned long long total = 0;
-  const bool done = Process(tokens[2], &tokens[3], false, [depth, &total](EPDRecord*& record,
-                                                                           long line_number) {
-    return Enumerate(record, line_number, static_cast<int>(depth), &total);
-  });
+  const bool done =
+      Process(tokens[2], &tokens[3], false, [depth, &total](EPDRecord*& record, long line_number) {
+        return Enumerate(record, line_number, static_cast<int>(depth), &total);
+      });
   if (done) std::printf("Enumeration to depth %ld totals %llu\n", depth, total);
   return done;
 }

@@ -4,11 +4,17 @@
 
 #include "epd/glue.h"
 
-bool EGNormalizeFile(const EGTokens& tokens);   // epdpfdn in out
-bool EGRepairFile(const EGTokens& tokens);      // epdpfdr in out
-bool EGPurgeFile(const EGTokens& tokens);       // epdpfop opcode in out
-bool EGStripToCePv(const EGTokens& tokens);     // epdbfix in out
-bool EGEnumerateFile(const EGTokens& tokens);   // epdenum depth in out
-bool EGAnalyzeFile(const EGTokens& tokens);     // epdpfga in out
-bool EGLocateCooks(const EGTokens& tokens);     // epdpflc file
-bool EGScoreFile(const EGTokens& tokens);       // epdscor file
+struct EPDRecord;
+
+// The text of the first operand of the record's operation with the opcode table's `index`, or
+// none.
+const char* EGFirstOperand(const EPDRecord* record, int index);
+
+bool EGNormalizeFile(const EGTokens& tokens);  // epdpfdn in out
+bool EGRepairFile(const EGTokens& tokens);     // epdpfdr in out
+bool EGPurgeFile(const EGTokens& tokens);      // epdpfop opcode in out
+bool EGStripToCePv(const EGTokens& tokens);    // epdbfix in out
+bool EGEnumerateFile(const EGTokens& tokens);  // epdenum depth in out
+bool EGAnalyzeFile(const EGTokens& tokens);    // epdpfga in out
+bool EGLocateCooks(const EGTokens& tokens);    // epdpflc file
+bool EGScoreFile(const EGTokens& tokens);      // epdscor file

@@ -16,6 +16,7 @@
 #include "engine/timecontrol.h"
 #include "epd/game.h"
 #include "epd/gluepgn.h"
+#include "epd/glueprocess.h"
 #include "epd/gluetransfer.h"
 #include "epd/kit.h"
 #include "epd/moves.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-constexpr int EPD_LINE_SIZE = 4095;
 constexpr std::size_t GAME_RECORD_TEXT = EG_GAME_RECORD_TEXT - 1;  // the longest move text
-constexpr int RESULT_TAG = 6;
 
 // The referee's commands, index 0 to 6.
 enum Refcom : int { CONCLUDE, DISCONNECT, EXECUTE, FAULT, INFORM, RESPOND, RESET };
@@ -56,13 +55,8 @@ void ReleaseSlaveGame() {
   EGDefaultGame = nullptr;
 }
 
-const char* FirstOperand(const EPDRecord* record, int index) {
-  const EPDOperation* operation = EPDOperationFindIndex(record, index);
-  return operation && operation->first ? operation->first->value : nullptr;
-}
-
 int RecordRefcom(const EPDRecord* record) {
-  const char* name = record ? FirstOperand(record, EPD_OP_REFCOM) : nullptr;
+  const char* name = record ? EGFirstOperand(record, EPD_OP_REFCOM) : nullptr;
   for (int i = 0; name && i <= RESET; i++)
     if (!std::strcmp(name, refcom_names[i])) return i;
   return -1;
@@ -146,7 +140,8 @@ bool Reset() {
 
 // The engine searches and plays its move; the reply holds the position before it and the move.
 bool Respond(const EPDRecord* record, EPDRecord** reply) {
-  if (const char* text = FirstOperand(record, EPD_OP_SM); text && !PlaySupplied(text)) return false;
+  if (const char* text = EGFirstOperand(record, EPD_OP_SM); text && !PlaySupplied(text))
+    return false;
   EPDListMoves();
   if (EPDMoveCount() == 0) {
     *reply = Reply();
@@ -177,7 +172,7 @@ bool Respond(const EPDRecord* record, EPDRecord** reply) {
 
 void Inform(const EPDRecord* record) {
   CopyTagPairs(EGDefaultGame, record);
-  const char* result = EGDefaultGame->tags[RESULT_TAG];
+  const char* result = EGDefaultGame->tags[EPD_RESULT_TAG];
   const int code = *result ? EPDResultCode(result) : EPD_RESULT_NONE;
   if (code >= 0) EPDGameSetResult(EGDefaultGame, code);
 }
@@ -206,7 +201,7 @@ bool Handle(const EPDRecord* record, int refcom, EPDRecord** reply) {
     case CONCLUDE:
       return Conclude();
     case EXECUTE: {
-      const char* text = FirstOperand(record, EPD_OP_SM);
+      const char* text = EGFirstOperand(record, EPD_OP_SM);
       return text ? PlaySupplied(text) : Fault("execute without a move");
     }
     case INFORM:
@@ -231,7 +226,7 @@ bool SlaveLoop(FILE* out, FILE* in) {
   EPDSetRefreq(sign_on, "sign_on");
   bool ok = WriteLine(out, sign_on);
   EPDRecordRelease(sign_on);
-  char line[EPD_LINE_SIZE];
+  char line[EG_LINE_SIZE];
   while (ok && std::fgets(line, sizeof line, in)) {
     EPDRecord* record = EPDParseRecord(line);
     const int refcom = RecordRefcom(record);

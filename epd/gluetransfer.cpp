@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int EPD_LINE_SIZE = 4095;   // a longer line is read as several
 constexpr long MAX_HALF_MOVE_CLOCK = 255;  // the engine keeps the count in a byte
 constexpr long MAX_FULL_MOVE_NUMBER = 32767;
 constexpr int MEN = 6;
@@ -93,7 +92,7 @@ bool CountersFit(const EPDRecord* record) {
 EPDRecord* ReadNthRecord(const char* name, long n) {
   FILE* file = std::fopen(name, "r");
   if (!file) return nullptr;
-  char line[EPD_LINE_SIZE];
+  char line[EG_LINE_SIZE];
   long read = 0;
   while (read < n && std::fgets(line, sizeof line, file)) read++;
   std::fclose(file);

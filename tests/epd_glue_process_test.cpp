@@ -67,8 +67,8 @@ struct Suite {
 
 // kaufman's third line has lost the ';' after its bm, lct2's line 21 grants castling without
 // the rook: both stop their processor after the lines before them.
-constexpr Suite suites[] = {{"wac", 0, 0},  {"bk", 0, 0},    {"ecm", 0, 0},     {"sts", 0, 0},
-                            {"sbd", 0, 0},  {"lct2", 0, 20}, {"kaufman", 2, 2}, {"nolot", 0, 0}};
+constexpr Suite suites[] = {{"wac", 0, 0}, {"bk", 0, 0},    {"ecm", 0, 0},     {"sts", 0, 0},
+                            {"sbd", 0, 0}, {"lct2", 0, 20}, {"kaufman", 2, 2}, {"nolot", 0, 0}};
 
 TEST_F(EpdProcess, NormalizeAndRepairEverySuite) {
   if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
@@ -113,8 +113,9 @@ TEST_F(EpdProcess, PurgeStripAndTheirEdges) {
   const std::string output =
       Run("epdbfix in.epd fix.epd\nepdpfop zz in.epd same.epd\nepdpfop bm in.epd purged.epd\n"
           "epdpfdn in.epd in.epd\nepdbfix missing.epd x.epd\n");
-  EXPECT_EQ(folder.Read("fix.epd"), "4k3/8/8/8/8/8/8/4K3 w - - ce 15; pv Ke2 Kd7;\n"
-                                    "4k3/8/8/8/8/8/8/4K3 b - -\n");
+  EXPECT_EQ(folder.Read("fix.epd"),
+            "4k3/8/8/8/8/8/8/4K3 w - - ce 15; pv Ke2 Kd7;\n"
+            "4k3/8/8/8/8/8/8/4K3 b - -\n");
   EXPECT_EQ(folder.Read("same.epd"),
             "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2 Ke2; ce 15; hmvc 3; id \"one\"; pv Ke2 Kd7;\n"
             "4k3/8/8/8/8/8/8/4K3 b - - bm Kd7;\n");
@@ -122,8 +123,8 @@ TEST_F(EpdProcess, PurgeStripAndTheirEdges) {
             "4k3/8/8/8/8/8/8/4K3 w - - ce 15; hmvc 3; id \"one\"; pv Ke2 Kd7;\n"
             "4k3/8/8/8/8/8/8/4K3 b - -\n");
   EXPECT_EQ(Count(output, "line 3 is no EPD record\n"), 3u) << output;
-  EXPECT_TRUE(Has(output, "in.epd is both the input and the output file\n" +
-                              FailureLine("epdpfdn")));
+  EXPECT_TRUE(
+      Has(output, "in.epd is both the input and the output file\n" + FailureLine("epdpfdn")));
   EXPECT_EQ(LineCount(folder.Read("in.epd")), 4u);
   EXPECT_TRUE(Has(output, "Can't open missing.epd for reading\n" + FailureLine("epdbfix")));
 }
@@ -132,9 +133,9 @@ TEST_F(EpdProcess, EnumerateCountsLeavesToADepth) {
   folder.Write("in.epd",
                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - acn 7; id \"start\";\n"
                "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - id \"kiwi\";\n");
-  const std::string output = Run(
-      "epdenum 0 in.epd d0.epd\nepdenum 2 in.epd d2.epd\nepdenum 3 in.epd d3.epd\n"
-      "epdenum -1 in.epd x.epd\n");
+  const std::string output =
+      Run("epdenum 0 in.epd d0.epd\nepdenum 2 in.epd d2.epd\nepdenum 3 in.epd d3.epd\n"
+          "epdenum -1 in.epd x.epd\n");
   EXPECT_TRUE(Has(output, "Enumeration to depth 0 totals 2\n"));
   EXPECT_TRUE(Has(output, "Enumeration to depth 2 totals 2439\n"));
   EXPECT_TRUE(Has(output, "Enumeration to depth 3 totals 106764\n"));

@@ -32,30 +32,31 @@ class EpdReferee : public GlueRun {
 // Game one: the engine answers a check with its one legal move and the players agree a draw.
 // Game two: the engine is mated, so its respond has no move to send.
 TEST_F(EpdReferee, PlaysGamesToTheirEndAndWritesTheirPGN) {
-  folder.Write("duplex.pc1",
-               Refcom("reset") + Refcom("execute; sm e4") + Refcom("execute; sm f6") +
-                   Refcom("respond; sm Qh5+") +
-                   Refcom("inform; ptp Event \"Duplex test\" Result \"1/2-1/2\"") +
-                   Refcom("conclude") + Refcom("reset") + Refcom("execute; sm f3") +
-                   Refcom("execute; sm e5") + Refcom("execute; sm g4") +
-                   Refcom("respond; sm Qh4#") + Refcom("inform; ptp Result 0-1") +
-                   Refcom("conclude") + Refcom("disconnect"));
+  folder.Write("duplex.pc1", Refcom("reset") + Refcom("execute; sm e4") + Refcom("execute; sm f6") +
+                                 Refcom("respond; sm Qh5+") +
+                                 Refcom("inform; ptp Event \"Duplex test\" Result \"1/2-1/2\"") +
+                                 Refcom("conclude") + Refcom("reset") + Refcom("execute; sm f3") +
+                                 Refcom("execute; sm e5") + Refcom("execute; sm g4") +
+                                 Refcom("respond; sm Qh4#") + Refcom("inform; ptp Result 0-1") +
+                                 Refcom("conclude") + Refcom("disconnect"));
   const std::string output = Run("sd 3\nepdcomm duplex\nepdshow\n");
   EXPECT_TRUE(Has(output, "Duplex slave mode begin\n")) << output;
   EXPECT_TRUE(Has(output, "Duplex slave mode end\n"));
   EXPECT_FALSE(Has(output, "EG fault"));
   EXPECT_TRUE(Has(output, "White(3): rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -\n"));
   EXPECT_EQ(folder.Read("duplex.pc0"),
-            std::string(START) + " refreq sign_on;\n"
-            "rnbqkbnr/ppppp1pp/5p2/7Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - refreq reply; sm g6;\n"
-            "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - refreq reply;\n");
+            std::string(START) +
+                " refreq sign_on;\n"
+                "rnbqkbnr/ppppp1pp/5p2/7Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - refreq reply; sm g6;\n"
+                "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - refreq reply;\n");
   const std::string pgn = FindFile("c", ".pgn");
   ASSERT_NE(pgn, "");
-  const std::string empty_tags = "[Site \"\"]\n[Date \"\"]\n[Round \"\"]\n[White \"\"]\n[Black \"\"]\n";
-  EXPECT_EQ(folder.Read(pgn),
-            "[Event \"Duplex test\"]\n" + empty_tags +
-                "[Result \"1/2-1/2\"]\n\n1. e4 f6 2. Qh5+ g6 1/2-1/2\n\n"
-                "[Event \"\"]\n" + empty_tags + "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n");
+  const std::string empty_tags =
+      "[Site \"\"]\n[Date \"\"]\n[Round \"\"]\n[White \"\"]\n[Black \"\"]\n";
+  EXPECT_EQ(folder.Read(pgn), "[Event \"Duplex test\"]\n" + empty_tags +
+                                  "[Result \"1/2-1/2\"]\n\n1. e4 f6 2. Qh5+ g6 1/2-1/2\n\n"
+                                  "[Event \"\"]\n" +
+                                  empty_tags + "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n");
   EXPECT_EQ(FindFile("h", ".pml"), "");
 }
 
