@@ -43,10 +43,24 @@ void EPDPackedSetSquare(std::uint8_t packed[EPD_PACKED_BOARD], int square, EPDCo
 // Opcode table indices (ASCII order of the mnemonics).
 constexpr int EPD_OPCODE_COUNT = 51;
 enum : int {
-  EPD_OP_ACD = 0, EPD_OP_ACN = 1, EPD_OP_ACS = 2, EPD_OP_AM = 3, EPD_OP_BM = 4, EPD_OP_C0 = 5,
-  EPD_OP_CE = 16, EPD_OP_FMVN = 23, EPD_OP_HMVC = 24, EPD_OP_ID = 25, EPD_OP_PM = 28,
-  EPD_OP_PTP = 29, EPD_OP_PV = 30, EPD_OP_REFCOM = 32, EPD_OP_REFREQ = 33, EPD_OP_SM = 35,
-  EPD_OP_SV = 36, EPD_OP_V0 = 41
+  EPD_OP_ACD = 0,
+  EPD_OP_ACN = 1,
+  EPD_OP_ACS = 2,
+  EPD_OP_AM = 3,
+  EPD_OP_BM = 4,
+  EPD_OP_C0 = 5,
+  EPD_OP_CE = 16,
+  EPD_OP_FMVN = 23,
+  EPD_OP_HMVC = 24,
+  EPD_OP_ID = 25,
+  EPD_OP_PM = 28,
+  EPD_OP_PTP = 29,
+  EPD_OP_PV = 30,
+  EPD_OP_REFCOM = 32,
+  EPD_OP_REFREQ = 33,
+  EPD_OP_SM = 35,
+  EPD_OP_SV = 36,
+  EPD_OP_V0 = 41
 };
 const char* EPDOpcodeName(int index);
 

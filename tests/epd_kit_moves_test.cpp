@@ -24,7 +24,8 @@ std::vector<std::pair<int, int>> MovesFrom(int from) {
 
 EPDMove* FindMove(int from, int to) {
   for (int i = 0; i < epd_generation.count; i++)
-    if (epd_generation.base[i].from == from && epd_generation.base[i].to == to) return &epd_generation.base[i];
+    if (epd_generation.base[i].from == from && epd_generation.base[i].to == to)
+      return &epd_generation.base[i];
   return nullptr;
 }
 
@@ -40,11 +41,13 @@ constexpr int A1 = 0, B1 = 1, C1 = 2, D1 = 3, E1 = 4, F1 = 5, G1 = 6, H1 = 7, A2
 TEST_F(EPDKit, KingMovesInDirectionOrderThenSafeCastlingBetweenTheRooks) {
   ASSERT_TRUE(LoadFields("r3k2r/8/8/8/8/8/6p1/R3K2R w KQkq -"));
   EPDGeneratePL();
-  const std::vector<std::pair<int, int>> king = {{F1, 0}, {E2, 0}, {D1, 0}, {F2, 0}, {D2, 0}, {C1, 3}};
+  const std::vector<std::pair<int, int>> king = {{F1, 0}, {E2, 0}, {D1, 0},
+                                                 {F2, 0}, {D2, 0}, {C1, 3}};
   EXPECT_EQ(MovesFrom(E1), king);
   std::vector<int> order;
   for (int i = 0; i < epd_generation.count; i++)
-    if (order.empty() || order.back() != epd_generation.base[i].from) order.push_back(epd_generation.base[i].from);
+    if (order.empty() || order.back() != epd_generation.base[i].from)
+      order.push_back(epd_generation.base[i].from);
   EXPECT_EQ(order, (std::vector<int>{A1, E1, H1}));
 }
 
@@ -174,18 +177,18 @@ TEST_F(EPDKit, ValidityRules) {
     int valid;
   } cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1},
-      {"4k3/8/8/8/8/8/8/K3K3 w - -", 0},                  // two white kings
-      {"4k3/8/8/8/8/8/8/8 w - -", 0},                     // no white king
-      {"1P2k3/8/8/8/8/8/8/4K3 w - -", 0},                 // pawn on rank 8
-      {"4k3/8/8/8/8/8/8/4K3 w K -", 0},                   // castling bit without its rook
+      {"4k3/8/8/8/8/8/8/K3K3 w - -", 0},   // two white kings
+      {"4k3/8/8/8/8/8/8/8 w - -", 0},      // no white king
+      {"1P2k3/8/8/8/8/8/8/4K3 w - -", 0},  // pawn on rank 8
+      {"4k3/8/8/8/8/8/8/4K3 w K -", 0},    // castling bit without its rook
       {"4k3/8/8/8/8/8/8/4K2R w K -", 1},
-      {"4k3/8/8/8/8/8/8/4R1K1 w - -", 0},                 // side not to move in check
+      {"4k3/8/8/8/8/8/8/4R1K1 w - -", 0},  // side not to move in check
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", 1},
-      {"4k3/8/8/4P3/8/8/8/4K3 w - d6", 0},                // no pawn passed d6
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d3", 0},               // wrong rank for white to move
-      {"QQQQQQQQ/QQ6/8/8/8/8/8/K6k b - -", 0},            // ten queens: nine promoted
-      {"QQQQQQQQ/Q7/8/8/8/8/8/K6k b - -", 1},             // nine queens: eight promoted
-      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - -", 0},           // nine pawns
+      {"4k3/8/8/4P3/8/8/8/4K3 w - d6", 0},       // no pawn passed d6
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d3", 0},      // wrong rank for white to move
+      {"QQQQQQQQ/QQ6/8/8/8/8/8/K6k b - -", 0},   // ten queens: nine promoted
+      {"QQQQQQQQ/Q7/8/8/8/8/8/K6k b - -", 1},    // nine queens: eight promoted
+      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - -", 0},  // nine pawns
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(LoadFields(c.fields)) << c.fields;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,7 +15,8 @@ namespace {
 
 std::vector<std::string> Opcodes(const EPDRecord* record) {
   std::vector<std::string> opcodes;
-  for (const EPDOperation* operation = record->first; operation != nullptr; operation = operation->next)
+  for (const EPDOperation* operation = record->first; operation != nullptr;
+       operation = operation->next)
     opcodes.push_back(operation->opcode);
   return opcodes;
 }
@@ -33,11 +33,13 @@ TEST_F(EPDKit, OpcodeTableIsInAsciiOrderWithItsNamedIndices) {
   const struct {
     int index;
     const char* name;
-  } named[] = {{EPD_OP_ACD, "acd"}, {EPD_OP_ACN, "acn"}, {EPD_OP_ACS, "acs"}, {EPD_OP_AM, "am"},
-               {EPD_OP_BM, "bm"},   {EPD_OP_C0, "c0"},   {EPD_OP_CE, "ce"},   {EPD_OP_FMVN, "fmvn"},
-               {EPD_OP_HMVC, "hmvc"}, {EPD_OP_ID, "id"}, {EPD_OP_PM, "pm"},   {EPD_OP_PTP, "ptp"},
+  } named[] = {{EPD_OP_ACD, "acd"}, {EPD_OP_ACN, "acn"},       {EPD_OP_ACS, "acs"},
+               {EPD_OP_AM, "am"},   {EPD_OP_BM, "bm"},         {EPD_OP_C0, "c0"},
+               {EPD_OP_CE, "ce"},   {EPD_OP_FMVN, "fmvn"},     {EPD_OP_HMVC, "hmvc"},
+               {EPD_OP_ID, "id"},   {EPD_OP_PM, "pm"},         {EPD_OP_PTP, "ptp"},
                {EPD_OP_PV, "pv"},   {EPD_OP_REFCOM, "refcom"}, {EPD_OP_REFREQ, "refreq"},
-               {EPD_OP_SM, "sm"},   {EPD_OP_SV, "sv"},   {EPD_OP_V0, "v0"},   {50, "v9"}};
+               {EPD_OP_SM, "sm"},   {EPD_OP_SV, "sv"},         {EPD_OP_V0, "v0"},
+               {50, "v9"}};
   for (const auto& n : named) EXPECT_STREQ(EPDOpcodeName(n.index), n.name);
 }
 
@@ -132,14 +134,16 @@ TEST_F(EPDKit, ParserAcceptsAndNormalizes) {
       {"44/11111111/8/8/8/8/8/4K2k w - -", "8/8/8/8/8/8/8/4K2k w - -"},
       {"4k3/8/8/8/8/8/8/4K3 w Qk - bm e5 ;", "4k3/8/8/8/8/8/8/4K3 w Qk - bm e5;"},
       {"4k3/8/8/8/8/8/8/4K3 w - - noop;", "4k3/8/8/8/8/8/8/4K3 w - - noop;"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - x_1; 1x; _x; BM a;", "4k3/8/8/8/8/8/8/4K3 w - - 1x; BM a; _x; x_1;"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x_1; 1x; _x; BM a;",
+       "4k3/8/8/8/8/8/8/4K3 w - - 1x; BM a; _x; x_1;"},
       {"4k3/8/8/8/8/8/8/4K3 w - - c0 \"a; b\";", "4k3/8/8/8/8/8/8/4K3 w - - c0 \"a; b\";"},
       {"4k3/8/8/8/8/8/8/4K3 w - - c0 \"ab\"cd;", "4k3/8/8/8/8/8/8/4K3 w - - c0 \"ab\" cd;"},
       {"4k3/8/8/8/8/8/8/4K3 w - - c0 a\"b\";", "4k3/8/8/8/8/8/8/4K3 w - - c0 a\"b\";"},
       {"4k3/8/8/8/8/8/8/4K3 w - - b-m e5;", "4k3/8/8/8/8/8/8/4K3 w - - b -m e5;"},
       {"4k3/8/8/8/8/8/8/4K3 w - - bm e5 d5 c5; c0 z; am b5 a5;",
        "4k3/8/8/8/8/8/8/4K3 w - - am a5 b5; bm c5 d5 e5; c0 z;"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - pv e5 d5; c1 z; c0 y;", "4k3/8/8/8/8/8/8/4K3 w - - c0 y; c1 z; pv e5 d5;"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - pv e5 d5; c1 z; c0 y;",
+       "4k3/8/8/8/8/8/8/4K3 w - - c0 y; c1 z; pv e5 d5;"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 bm e4;\r\n", "4k3/8/8/8/8/8/8/4K3 w - - 0 1 bm e4;"},
   };
   for (const auto& c : cases) EXPECT_EQ(Normalized(c.line), c.canonical) << c.line;
@@ -149,10 +153,10 @@ TEST_F(EPDKit, ParserRejects) {
   const char* cases[] = {
       "",
       "   ",
-      "4k3/8/8/8/8/8/4K3 w - -",                 // seven ranks
-      "4k3/8/8/8/8/8/8/8/4K3 w - -",             // nine ranks
-      "4k2/8/8/8/8/8/8/4K3 w - -",               // seven squares
-      "4k4/8/8/8/8/8/8/4K3 w - -",               // nine squares
+      "4k3/8/8/8/8/8/4K3 w - -",      // seven ranks
+      "4k3/8/8/8/8/8/8/8/4K3 w - -",  // nine ranks
+      "4k2/8/8/8/8/8/8/4K3 w - -",    // seven squares
+      "4k4/8/8/8/8/8/8/4K3 w - -",    // nine squares
       "4k3//8/8/8/8/8/8/4K3 w - -",
       "4k3/9/8/8/8/8/8/4K3 w - -",
       "4k3/8/8/8/8/8/8/4X3 w - -",
@@ -221,7 +225,7 @@ TEST_F(EPDKit, SuitesRoundTripThroughTheCanonicalText) {
   const struct {
     const char* file;
     int records;
-  } suites[] = {{"wac.epd", 300}, {"bk.epd", 24},    {"ecm.epd", 879},    {"sts.epd", 1500},
+  } suites[] = {{"wac.epd", 300}, {"bk.epd", 24},   {"ecm.epd", 879},    {"sts.epd", 1500},
                 {"sbd.epd", 134}, {"lct2.epd", 35}, {"kaufman.epd", 25}, {"nolot.epd", 11}};
   if (!std::ifstream(dir + "wac.epd")) GTEST_SKIP() << "no EPD suites in " << dir;
   for (const auto& suite : suites) {

@@ -13,8 +13,12 @@ namespace {
 
 EPDMove Move(int flags, int from, int to, EPDColorPiece moving, EPDColorPiece captured = EPD_VACANT,
              int special = EPD_SPECIAL_NORMAL) {
-  return EPDMove{static_cast<std::int16_t>(flags), static_cast<std::int16_t>(from),
-                 static_cast<std::int16_t>(to), moving, captured, static_cast<std::int16_t>(special)};
+  return EPDMove{static_cast<std::int16_t>(flags),
+                 static_cast<std::int16_t>(from),
+                 static_cast<std::int16_t>(to),
+                 moving,
+                 captured,
+                 static_cast<std::int16_t>(special)};
 }
 
 std::string Styled(const EPDMove& move, std::initializer_list<std::pair<int, int>> fields) {
@@ -30,8 +34,10 @@ constexpr int G1 = 6, F3 = 21, E1 = 4, E2 = 12, E4 = 28, D5 = 35, E5 = 36, D6 = 
 
 TEST(EPDKitSANWriter, StandardAndStyledTexts) {
   const EPDMove nf3 = Move(0, G1, F3, EPD_WHITE_KNIGHT);
-  const EPDMove castle = Move(EPD_FLAG_CHECK, E1, G1, EPD_WHITE_KING, EPD_VACANT, EPD_SPECIAL_CASTLE_KING);
-  const EPDMove promote = Move(EPD_FLAG_CHECK, E7, E8, EPD_WHITE_PAWN, EPD_VACANT, EPD_SPECIAL_PROMOTE_QUEEN);
+  const EPDMove castle =
+      Move(EPD_FLAG_CHECK, E1, G1, EPD_WHITE_KING, EPD_VACANT, EPD_SPECIAL_CASTLE_KING);
+  const EPDMove promote =
+      Move(EPD_FLAG_CHECK, E7, E8, EPD_WHITE_PAWN, EPD_VACANT, EPD_SPECIAL_PROMOTE_QUEEN);
   const struct {
     EPDMove move;
     std::string text;
@@ -55,26 +61,37 @@ TEST(EPDKitSANWriter, StandardAndStyledTexts) {
       {Move(EPD_FLAG_STALEMATE, G1, F3, EPD_WHITE_KNIGHT), "Nf3"},
   };
   for (const auto& c : standard) EXPECT_EQ(Styled(c.move, {}), c.text);
-  EXPECT_EQ(Styled(Move(0, E4, D5, EPD_WHITE_PAWN, EPD_BLACK_PAWN), {{EPD_SAN_CAPTURE, 2}}), "e:d5");
-  EXPECT_EQ(Styled(Move(0, F3, E5, EPD_WHITE_KNIGHT, EPD_BLACK_PAWN), {{EPD_SAN_CAPTURE, 2}}), "N:e5");
-  const std::initializer_list<std::pair<int, int>> lower = {{EPD_SAN_CASE, 1}, {EPD_SAN_CHECK, 2}, {EPD_SAN_CASTLING, 1}};
+  EXPECT_EQ(Styled(Move(0, E4, D5, EPD_WHITE_PAWN, EPD_BLACK_PAWN), {{EPD_SAN_CAPTURE, 2}}),
+            "e:d5");
+  EXPECT_EQ(Styled(Move(0, F3, E5, EPD_WHITE_KNIGHT, EPD_BLACK_PAWN), {{EPD_SAN_CAPTURE, 2}}),
+            "N:e5");
+  const std::initializer_list<std::pair<int, int>> lower = {
+      {EPD_SAN_CASE, 1}, {EPD_SAN_CHECK, 2}, {EPD_SAN_CASTLING, 1}};
   EXPECT_EQ(Styled(Move(EPD_FLAG_CHECK, G1, F3, EPD_WHITE_KNIGHT), lower), "nf3ch");
   EXPECT_EQ(Styled(castle, lower), "0-0ch");
   EXPECT_EQ(Styled(promote, lower), "e8=qch");
-  const std::initializer_list<std::pair<int, int>> coordinates = {{EPD_SAN_HYPHEN, 1}, {EPD_SAN_FROM_FILE, 1}, {EPD_SAN_FROM_RANK, 1}};
+  const std::initializer_list<std::pair<int, int>> coordinates = {
+      {EPD_SAN_HYPHEN, 1}, {EPD_SAN_FROM_FILE, 1}, {EPD_SAN_FROM_RANK, 1}};
   EXPECT_EQ(Styled(Move(0, E2, E4, EPD_WHITE_PAWN), coordinates), "e2-e4");
   EXPECT_EQ(Styled(Move(0, E4, D5, EPD_WHITE_PAWN, EPD_BLACK_PAWN), coordinates), "e4xd5");
   EXPECT_EQ(Styled(Move(0, E2, E4, EPD_WHITE_PAWN), {{EPD_SAN_FROM_FILE, 1}}), "ee4");
   EXPECT_EQ(Styled(Move(0, E2, E4, EPD_WHITE_PAWN), {{EPD_SAN_FROM_RANK, 1}}), "e24");
-  EXPECT_EQ(Styled(Move(0, E4, D5, EPD_WHITE_PAWN, EPD_BLACK_PAWN), {{EPD_SAN_PAWN_CAPTURE, 1}}), "exd");
+  EXPECT_EQ(Styled(Move(0, E4, D5, EPD_WHITE_PAWN, EPD_BLACK_PAWN), {{EPD_SAN_PAWN_CAPTURE, 1}}),
+            "exd");
   EXPECT_EQ(Styled(castle, {{EPD_SAN_CASTLING, 4}}), "Kg1+");
   EXPECT_EQ(Styled(castle, {{EPD_SAN_CASTLING, 9}}), "+");  // undefined values write nothing
   EXPECT_EQ(Styled(promote, {{EPD_SAN_PROMOTION, 3}, {EPD_SAN_CHECK, 1}}), "e8(Q)");
-  EXPECT_EQ(Styled(Move(0, E5, D6, EPD_WHITE_PAWN, EPD_VACANT, EPD_SPECIAL_EN_PASSANT), {{EPD_SAN_EN_PASSANT, 1}}), "exd6ep");
-  EXPECT_EQ(Styled(Move(EPD_FLAG_CHECK | EPD_FLAG_MATE, G1, F3, EPD_WHITE_KNIGHT), {{EPD_SAN_MATE, 3}}), "Nf3++");
-  EXPECT_EQ(Styled(Move(EPD_FLAG_STALEMATE, G1, F3, EPD_WHITE_KNIGHT), {{EPD_SAN_STALEMATE, 1}}), "Nf3=");
+  EXPECT_EQ(Styled(Move(0, E5, D6, EPD_WHITE_PAWN, EPD_VACANT, EPD_SPECIAL_EN_PASSANT),
+                   {{EPD_SAN_EN_PASSANT, 1}}),
+            "exd6ep");
+  EXPECT_EQ(
+      Styled(Move(EPD_FLAG_CHECK | EPD_FLAG_MATE, G1, F3, EPD_WHITE_KNIGHT), {{EPD_SAN_MATE, 3}}),
+      "Nf3++");
+  EXPECT_EQ(Styled(Move(EPD_FLAG_STALEMATE, G1, F3, EPD_WHITE_KNIGHT), {{EPD_SAN_STALEMATE, 1}}),
+            "Nf3=");
   EXPECT_EQ(Styled(Move(0, 8, 24, EPD_BLACK_KNIGHT), {{EPD_SAN_FROM_FILE, 2}}), "Na4");
-  EXPECT_EQ(Styled(Move(EPD_FLAG_SHOW_RANK, 8, 24, EPD_BLACK_KNIGHT), {{EPD_SAN_FROM_FILE, 2}}), "Na2a4");
+  EXPECT_EQ(Styled(Move(EPD_FLAG_SHOW_RANK, 8, 24, EPD_BLACK_KNIGHT), {{EPD_SAN_FROM_FILE, 2}}),
+            "Na2a4");
 }
 
 struct Decoding {
@@ -123,7 +140,8 @@ TEST_F(EPDKit, FlexibleReaderFindsEveryVariant) {
 // An operation of symbol operands.
 EPDOperation* Operation(EPDRecord* record, const char* opcode, std::vector<std::string> operands) {
   EPDOperation* operation = EPDOperationFromOpcode(opcode);
-  for (const std::string& operand : operands) EPDOperandAppend(operation, EPDOperandFromSymbol(operand.c_str()));
+  for (const std::string& operand : operands)
+    EPDOperandAppend(operation, EPDOperandFromSymbol(operand.c_str()));
   EPDOperationAppend(record, operation);
   return operation;
 }
