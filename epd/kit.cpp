@@ -23,7 +23,8 @@ struct BorderMap {
 constexpr BorderMap MakeBorderMap() {
   BorderMap map{};
   for (EPDColorPiece& cell : map.cell) cell = EPD_EXTRA;
-  for (int square = 0; square < EPD_SQUARES; square++) map.cell[EPDBorderIndex(square)] = EPD_VACANT;
+  for (int square = 0; square < EPD_SQUARES; square++)
+    map.cell[EPDBorderIndex(square)] = EPD_VACANT;
   return map;
 }
 

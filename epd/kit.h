@@ -26,8 +26,14 @@ constexpr EPDColorPiece EPD_EXTRA = 13;
 // Kit colours and pieces (their own numbering, not the engine's).
 enum : int { EPD_WHITE = 0, EPD_BLACK = 1, EPD_NO_COLOR = 2, EPD_EXTRA_COLOR = 3 };
 enum : int {
-  EPD_PAWN = 0, EPD_KNIGHT = 1, EPD_BISHOP = 2, EPD_ROOK = 3, EPD_QUEEN = 4, EPD_KING = 5,
-  EPD_VACANT_PIECE = 6, EPD_EXTRA_PIECE = 7
+  EPD_PAWN = 0,
+  EPD_KNIGHT = 1,
+  EPD_BISHOP = 2,
+  EPD_ROOK = 3,
+  EPD_QUEEN = 4,
+  EPD_KING = 5,
+  EPD_VACANT_PIECE = 6,
+  EPD_EXTRA_PIECE = 7
 };
 
 constexpr int EPD_NO_SQUARE = -1;
@@ -50,9 +56,14 @@ constexpr int EPD_FLAG_SHOW_RANK = 0x0080;
 
 // Special kinds of a move.
 enum : int {
-  EPD_SPECIAL_NORMAL = 0, EPD_SPECIAL_EN_PASSANT = 1, EPD_SPECIAL_CASTLE_KING = 2,
-  EPD_SPECIAL_CASTLE_QUEEN = 3, EPD_SPECIAL_PROMOTE_KNIGHT = 4, EPD_SPECIAL_PROMOTE_BISHOP = 5,
-  EPD_SPECIAL_PROMOTE_ROOK = 6, EPD_SPECIAL_PROMOTE_QUEEN = 7
+  EPD_SPECIAL_NORMAL = 0,
+  EPD_SPECIAL_EN_PASSANT = 1,
+  EPD_SPECIAL_CASTLE_KING = 2,
+  EPD_SPECIAL_CASTLE_QUEEN = 3,
+  EPD_SPECIAL_PROMOTE_KNIGHT = 4,
+  EPD_SPECIAL_PROMOTE_BISHOP = 5,
+  EPD_SPECIAL_PROMOTE_ROOK = 6,
+  EPD_SPECIAL_PROMOTE_QUEEN = 7
 };
 
 // Constant tables, indexed by code, colour, piece or special kind.
@@ -90,11 +101,11 @@ bool EPDOnBoard(int border_index);
 // The kit's one current position.
 struct EPDPosition {
   EPDColorPiece board[EPD_SQUARES];
-  std::int16_t actc;  // 0 white to move, 1 black to move
-  std::int16_t cast;  // castling bits
-  std::int16_t ep;    // en-passant target square or -1
-  std::int16_t hmvc;  // half-move clock
-  std::int16_t fmvn;  // full-move number
+  std::int16_t actc;                    // 0 white to move, 1 black to move
+  std::int16_t cast;                    // castling bits
+  std::int16_t ep;                      // en-passant target square or -1
+  std::int16_t hmvc;                    // half-move clock
+  std::int16_t fmvn;                    // full-move number
   std::int16_t white_king, black_king;  // -1 without a king
 };
 extern EPDPosition epd_position;

@@ -1,5 +1,6 @@
 #include "epd/moves.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,10 @@ constexpr int ROOK_DIRECTIONS[2] = {0, 4};
 constexpr int BISHOP_DIRECTIONS[2] = {4, 8};
 constexpr int QUEEN_DIRECTIONS[2] = {0, 8};
 constexpr int MAX_PAWNS = 8;
+// Per castling bit K, Q, k, q: the king's and the rook's home squares.
+constexpr int CASTLING_BIT[4] = {EPD_CAST_WK, EPD_CAST_WQ, EPD_CAST_BK, EPD_CAST_BQ};
+constexpr int CASTLING_KING[4] = {E1, E1, E8, E8};
+constexpr int CASTLING_ROOK[4] = {H1, A1, H8, A8};
 
 EPDColorPiece* const board = epd_position.board;
 
@@ -107,14 +112,16 @@ void GenerateCastling(int square, int color) {
   const EPDColorPiece rook = EPDCode(color, EPD_ROOK);
   if (color == EPD_WHITE) {
     const int king_vacant[2] = {F1, G1}, queen_vacant[2] = {D1, C1}, queen_safe[2] = {D1, C1};
-    if ((cast & EPD_CAST_WK) && board[H1] == rook && CastlingPathFree(enemy, E1, king_vacant, king_vacant))
+    if ((cast & EPD_CAST_WK) && board[H1] == rook &&
+        CastlingPathFree(enemy, E1, king_vacant, king_vacant))
       AddMove(square, G1, EPD_SPECIAL_CASTLE_KING);
     if ((cast & EPD_CAST_WQ) && board[A1] == rook && board[B1] == EPD_VACANT &&
         CastlingPathFree(enemy, E1, queen_vacant, queen_safe))
       AddMove(square, C1, EPD_SPECIAL_CASTLE_QUEEN);
   } else {
     const int king_vacant[2] = {F8, G8}, queen_vacant[2] = {D8, C8}, queen_safe[2] = {D8, C8};
-    if ((cast & EPD_CAST_BK) && board[H8] == rook && CastlingPathFree(enemy, E8, king_vacant, king_vacant))
+    if ((cast & EPD_CAST_BK) && board[H8] == rook &&
+        CastlingPathFree(enemy, E8, king_vacant, king_vacant))
       AddMove(square, G8, EPD_SPECIAL_CASTLE_KING);
     if ((cast & EPD_CAST_BQ) && board[A8] == rook && board[B8] == EPD_VACANT &&
         CastlingPathFree(enemy, E8, queen_vacant, queen_safe))
@@ -149,14 +156,13 @@ bool KingAttacked(int color) {
   return king != EPD_NO_SQUARE && EPDSquareAttacked(epd_other_color[color], king);
 }
 
-void ClearCastlingBits(int square) {
+// A move from a king's or rook's home square, or onto a rook's, ends those rights.
+void ClearCastlingBits(const EPDMove* move) {
   int clear = 0;
-  if (square == E1) clear |= EPD_CAST_WK | EPD_CAST_WQ;
-  if (square == H1) clear |= EPD_CAST_WK;
-  if (square == A1) clear |= EPD_CAST_WQ;
-  if (square == E8) clear |= EPD_CAST_BK | EPD_CAST_BQ;
-  if (square == H8) clear |= EPD_CAST_BK;
-  if (square == A8) clear |= EPD_CAST_BQ;
+  for (int i = 0; i < 4; i++)
+    if (move->from == CASTLING_KING[i] || move->from == CASTLING_ROOK[i] ||
+        move->to == CASTLING_ROOK[i])
+      clear |= CASTLING_BIT[i];
   epd_position.cast = static_cast<std::int16_t>(epd_position.cast & ~clear);
 }
 
@@ -206,13 +212,11 @@ bool MaterialValid(int color) {
 }
 
 bool CastlingValid() {
-  constexpr int kBit[4] = {EPD_CAST_WK, EPD_CAST_WQ, EPD_CAST_BK, EPD_CAST_BQ};
-  constexpr int kKing[4] = {E1, E1, E8, E8};
-  constexpr int kRook[4] = {H1, A1, H8, A8};
   for (int i = 0; i < 4; i++) {
-    if (!(epd_position.cast & kBit[i])) continue;
+    if (!(epd_position.cast & CASTLING_BIT[i])) continue;
     const int color = i < 2 ? EPD_WHITE : EPD_BLACK;
-    if (board[kKing[i]] != EPDCode(color, EPD_KING) || board[kRook[i]] != EPDCode(color, EPD_ROOK))
+    if (board[CASTLING_KING[i]] != EPDCode(color, EPD_KING) ||
+        board[CASTLING_ROOK[i]] != EPDCode(color, EPD_ROOK))
       return false;
   }
   return true;
@@ -281,13 +285,21 @@ void EPDGeneratePL() {
   for (int square = 0; square < EPD_SQUARES; square++) {
     if (ColorAt(square) != color) continue;
     switch (epd_code_piece[board[square]]) {
-      case EPD_PAWN: GeneratePawn(square, color); break;
+      case EPD_PAWN:
+        GeneratePawn(square, color);
+        break;
       case EPD_KNIGHT:
         GenerateSteps(square, color, epd_knight_square_step, epd_knight_border_step);
         break;
-      case EPD_BISHOP: GenerateSlides(square, color, BISHOP_DIRECTIONS); break;
-      case EPD_ROOK: GenerateSlides(square, color, ROOK_DIRECTIONS); break;
-      case EPD_QUEEN: GenerateSlides(square, color, QUEEN_DIRECTIONS); break;
+      case EPD_BISHOP:
+        GenerateSlides(square, color, BISHOP_DIRECTIONS);
+        break;
+      case EPD_ROOK:
+        GenerateSlides(square, color, ROOK_DIRECTIONS);
+        break;
+      case EPD_QUEEN:
+        GenerateSlides(square, color, QUEEN_DIRECTIONS);
+        break;
       default:
         GenerateSteps(square, color, epd_square_step, epd_border_step);
         GenerateCastling(square, color);
@@ -304,8 +316,7 @@ void EPDExecute(EPDMove* move) {
   const int color = epd_position.actc;
   MovePieces(move, color);
   epd_position.actc = static_cast<std::int16_t>(epd_other_color[color]);
-  ClearCastlingBits(move->from);
-  ClearCastlingBits(move->to);
+  ClearCastlingBits(move);
   const bool pawn = epd_code_piece[move->moving] == EPD_PAWN;
   const int distance = move->to - move->from;
   epd_position.ep = static_cast<std::int16_t>(
@@ -444,8 +455,11 @@ std::uint64_t EPDCountLeaves(int depth) {
 }
 
 int EPDTreeHasRoom() {
-  const long next_list = (epd_generation.base - epd_move_tree) + epd_generation.count;
-  return epd_ply < EPD_MAX_PLY && next_list <= EPD_TREE_LIST_LIMIT;
+  // The list after the move is followed, while its moves are marked, by one more list and one
+  // more executed move; a list takes at most the room left after the last list start.
+  constexpr std::ptrdiff_t kListRoom = EPD_TREE_MOVES - EPD_TREE_LIST_LIMIT;
+  const std::ptrdiff_t next_list = (epd_generation.base - epd_move_tree) + epd_generation.count;
+  return epd_ply + 2 < EPD_MAX_PLY && next_list + kListRoom <= EPD_TREE_LIST_LIMIT;
 }
 
 int EPDPositionIsValid() {
@@ -459,8 +473,8 @@ int EPDPositionIsValid() {
   return !KingAttacked(epd_other_color[epd_position.actc]);
 }
 
-void EPDSetPosition(const EPDColorPiece new_board[EPD_SQUARES], int actc, int cast, int ep, int hmvc,
-                    int fmvn) {
+void EPDSetPosition(const EPDColorPiece new_board[EPD_SQUARES], int actc, int cast, int ep,
+                    int hmvc, int fmvn) {
   std::memcpy(board, new_board, sizeof(EPDColorPiece) * EPD_SQUARES);
   epd_position.actc = static_cast<std::int16_t>(actc);
   epd_position.cast = static_cast<std::int16_t>(cast);
@@ -469,8 +483,10 @@ void EPDSetPosition(const EPDColorPiece new_board[EPD_SQUARES], int actc, int ca
   epd_position.fmvn = static_cast<std::int16_t>(fmvn);
   epd_position.white_king = epd_position.black_king = EPD_NO_SQUARE;
   for (int square = EPD_SQUARES - 1; square >= 0; square--) {
-    if (board[square] == EPD_WHITE_KING) epd_position.white_king = static_cast<std::int16_t>(square);
-    if (board[square] == EPD_BLACK_KING) epd_position.black_king = static_cast<std::int16_t>(square);
+    if (board[square] == EPD_WHITE_KING)
+      epd_position.white_king = static_cast<std::int16_t>(square);
+    if (board[square] == EPD_BLACK_KING)
+      epd_position.black_king = static_cast<std::int16_t>(square);
   }
 }
 
@@ -489,8 +505,9 @@ void EPDSetInitialPosition() {
 }
 
 EPDSavedState EPDCurrentState() {
-  return EPDSavedState{epd_position.actc, epd_position.cast, epd_position.ep, epd_position.hmvc,
-                       epd_position.fmvn, epd_position.white_king, epd_position.black_king};
+  return EPDSavedState{epd_position.actc,      epd_position.cast, epd_position.ep,
+                       epd_position.hmvc,      epd_position.fmvn, epd_position.white_king,
+                       epd_position.black_king};
 }
 
 int EPDGetActiveColor() { return epd_position.actc; }

@@ -30,8 +30,8 @@ void EPDMarkTerminalMoves();
 // Legal move sequences of `depth` plies (depth >= 1) from the current position.
 std::uint64_t EPDCountLeaves(int depth);
 
-// 1 when one more move can be executed and a list generated after it without reaching the
-// stacks' or the tree's limit.
+// 1 when a move of the current list can be executed and EPDListMoves run after it without
+// reaching the stacks' or the tree's limit.
 int EPDTreeHasRoom();
 
 int EPDPositionIsValid();

@@ -134,7 +134,9 @@ bool ParseInto(EPDRecord* record, const char* cursor) {
   return true;
 }
 
-const char* KeyOf(const EPDOperation* operation) { return operation->opcode ? operation->opcode : ""; }
+const char* KeyOf(const EPDOperation* operation) {
+  return operation->opcode ? operation->opcode : "";
+}
 const char* KeyOf(const EPDOperand* operand) { return operand->value ? operand->value : ""; }
 
 // Exchange sort of a doubly linked list by byte order of the keys; equal keys keep their order.
@@ -174,8 +176,8 @@ char* AddBoard(char* text, const EPDRecord* record) {
       if (vacant > 0) text = EPDStringAddChar(text, static_cast<char>('0' + vacant));
       vacant = 0;
       const char letter = epd_piece_letters[epd_code_piece[code]];
-      text = EPDStringAddChar(text, epd_code_color[code] == EPD_WHITE ? letter
-                                                                     : static_cast<char>(letter - 'A' + 'a'));
+      text = EPDStringAddChar(
+          text, epd_code_color[code] == EPD_WHITE ? letter : static_cast<char>(letter - 'A' + 'a'));
     }
     if (vacant > 0) text = EPDStringAddChar(text, static_cast<char>('0' + vacant));
     if (rank > 0) text = EPDStringAddChar(text, '/');
@@ -222,18 +224,21 @@ void EPDOrderOperands(EPDOperation* operation) { ExchangeSort(operation->first, 
 void EPDCanonicalize(EPDRecord* record) {
   ExchangeSort(record->first, record->last);
   for (EPDOperation* operation = record->first; operation != nullptr; operation = operation->next)
-    if (operation->opcode != nullptr && (std::strcmp(operation->opcode, EPDOpcodeName(EPD_OP_AM)) == 0 ||
-                                         std::strcmp(operation->opcode, EPDOpcodeName(EPD_OP_BM)) == 0))
+    if (operation->opcode != nullptr &&
+        (std::strcmp(operation->opcode, EPDOpcodeName(EPD_OP_AM)) == 0 ||
+         std::strcmp(operation->opcode, EPDOpcodeName(EPD_OP_BM)) == 0))
       EPDOrderOperands(operation);
 }
 
 char* EPDEncode(EPDRecord* record) {
   EPDCanonicalize(record);
   char* text = AddFields(EPDStringCopy(""), record);
-  for (const EPDOperation* operation = record->first; operation != nullptr; operation = operation->next) {
+  for (const EPDOperation* operation = record->first; operation != nullptr;
+       operation = operation->next) {
     text = EPDStringAddChar(text, ' ');
     text = EPDStringAddString(text, KeyOf(operation));
-    for (const EPDOperand* operand = operation->first; operand != nullptr; operand = operand->next) {
+    for (const EPDOperand* operand = operation->first; operand != nullptr;
+         operand = operand->next) {
       text = EPDStringAddChar(text, ' ');
       switch (operand->kind) {
         case EPD_OPERAND_STRING:
@@ -267,7 +272,8 @@ char* EPDEncodeCurrent() {
 
 void EPDLoadPosition(const EPDRecord* record) {
   EPDColorPiece board[EPD_SQUARES];
-  for (int square = 0; square < EPD_SQUARES; square++) board[square] = EPDPackedSquare(record->board, square);
+  for (int square = 0; square < EPD_SQUARES; square++)
+    board[square] = EPDPackedSquare(record->board, square);
   EPDSetPosition(board, record->actc, record->cast, record->ep,
                  OperationNumber(record, EPD_OP_HMVC, 0), OperationNumber(record, EPD_OP_FMVN, 1));
 }

@@ -1,6 +1,6 @@
 #include "epd/record.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "epd/text.h"
@@ -8,11 +8,13 @@
 namespace {
 
 constexpr const char* kOpcodes[EPD_OPCODE_COUNT] = {
-    "acd", "acn", "acs", "am", "bm", "c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7",
-    "c8", "c9", "cc", "ce", "dm", "draw_accept", "draw_claim", "draw_offer", "draw_reject",
-    "eco", "fmvn", "hmvc", "id", "nic", "noop", "pm", "ptp", "pv", "rc", "refcom", "refreq",
-    "resign", "sm", "sv", "tcgs", "tcri", "tcsi", "ts", "v0", "v1", "v2", "v3", "v4", "v5",
-    "v6", "v7", "v8", "v9"};
+    "acd",    "acn",    "acs",         "am",         "bm",         "c0",          "c1",   "c2",
+    "c3",     "c4",     "c5",          "c6",         "c7",         "c8",          "c9",   "cc",
+    "ce",     "dm",     "draw_accept", "draw_claim", "draw_offer", "draw_reject", "eco",  "fmvn",
+    "hmvc",   "id",     "nic",         "noop",       "pm",         "ptp",         "pv",   "rc",
+    "refcom", "refreq", "resign",      "sm",         "sv",         "tcgs",        "tcri", "tcsi",
+    "ts",     "v0",     "v1",          "v2",         "v3",         "v4",          "v5",   "v6",
+    "v7",     "v8",     "v9"};
 
 constexpr std::uint8_t kVacantPair = EPD_VACANT | (EPD_VACANT << 4);
 
@@ -26,7 +28,8 @@ void SetOperation(EPDRecord* record, int index, EPDOperand* operand) {
 }  // namespace
 
 void EPDPackBoard(const EPDColorPiece board[EPD_SQUARES], std::uint8_t packed[EPD_PACKED_BOARD]) {
-  for (int square = 0; square < EPD_SQUARES; square++) EPDPackedSetSquare(packed, square, board[square]);
+  for (int square = 0; square < EPD_SQUARES; square++)
+    EPDPackedSetSquare(packed, square, board[square]);
 }
 
 EPDColorPiece EPDPackedSquare(const std::uint8_t packed[EPD_PACKED_BOARD], int square) {
@@ -54,9 +57,9 @@ EPDOperand* EPDOperandFromSymbol(const char* text) {
   return operand;
 }
 
-EPDOperand* EPDOperandFromLong(long number) {
+EPDOperand* EPDOperandFromLong(long long number) {
   char text[24];
-  std::snprintf(text, sizeof(text), "%ld", number);
+  *std::to_chars(text, text + sizeof(text) - 1, number).ptr = '\0';
   return EPDOperandFromSymbol(text);
 }
 
@@ -131,7 +134,7 @@ void EPDOperationDelete(EPDRecord* record, int index) {
   EPDOperationRelease(operation);
 }
 
-void EPDOperationSetLong(EPDRecord* record, int index, long number) {
+void EPDOperationSetLong(EPDRecord* record, int index, long long number) {
   SetOperation(record, index, EPDOperandFromLong(number));
 }
 
@@ -208,7 +211,8 @@ const EPDOperation* EPDQuotedMoveOperation(const EPDRecord* record) {
        operation = operation->next) {
     bool move_opcode = false;
     for (int index : kMoveOpcodes)
-      move_opcode |= operation->opcode != nullptr && std::strcmp(operation->opcode, kOpcodes[index]) == 0;
+      move_opcode |=
+          operation->opcode != nullptr && std::strcmp(operation->opcode, kOpcodes[index]) == 0;
     if (!move_opcode) continue;
     for (const EPDOperand* operand = operation->first; operand != nullptr; operand = operand->next)
       if (operand->kind == EPD_OPERAND_STRING) return operation;

@@ -43,16 +43,31 @@ void EPDPackedSetSquare(std::uint8_t packed[EPD_PACKED_BOARD], int square, EPDCo
 // Opcode table indices (ASCII order of the mnemonics).
 constexpr int EPD_OPCODE_COUNT = 51;
 enum : int {
-  EPD_OP_ACD = 0, EPD_OP_ACN = 1, EPD_OP_ACS = 2, EPD_OP_AM = 3, EPD_OP_BM = 4, EPD_OP_C0 = 5,
-  EPD_OP_CE = 16, EPD_OP_FMVN = 23, EPD_OP_HMVC = 24, EPD_OP_ID = 25, EPD_OP_PM = 28,
-  EPD_OP_PTP = 29, EPD_OP_PV = 30, EPD_OP_REFCOM = 32, EPD_OP_REFREQ = 33, EPD_OP_SM = 35,
-  EPD_OP_SV = 36, EPD_OP_V0 = 41
+  EPD_OP_ACD = 0,
+  EPD_OP_ACN = 1,
+  EPD_OP_ACS = 2,
+  EPD_OP_AM = 3,
+  EPD_OP_BM = 4,
+  EPD_OP_C0 = 5,
+  EPD_OP_CE = 16,
+  EPD_OP_FMVN = 23,
+  EPD_OP_HMVC = 24,
+  EPD_OP_ID = 25,
+  EPD_OP_PM = 28,
+  EPD_OP_PTP = 29,
+  EPD_OP_PV = 30,
+  EPD_OP_REFCOM = 32,
+  EPD_OP_REFREQ = 33,
+  EPD_OP_SM = 35,
+  EPD_OP_SV = 36,
+  EPD_OP_V0 = 41
 };
 const char* EPDOpcodeName(int index);
 
 EPDOperand* EPDOperandCreate();
 EPDOperand* EPDOperandFromSymbol(const char* text);
-EPDOperand* EPDOperandFromLong(long number);
+// The number in decimal; 64-bit on every build, so large counts do not wrap.
+EPDOperand* EPDOperandFromLong(long long number);
 EPDOperand* EPDOperandCopy(const EPDOperand* operand);
 void EPDOperandSetValue(EPDOperand* operand, const char* text);
 EPDOperand* EPDOperandFind(const EPDOperation* operation, const char* text);
@@ -68,7 +83,7 @@ EPDOperation* EPDOperationFindIndex(const EPDRecord* record, int index);
 void EPDOperationAppend(EPDRecord* record, EPDOperation* operation);
 void EPDOperationDelete(EPDRecord* record, int index);
 // Replace the first operation of that mnemonic by a new one at the end of the record.
-void EPDOperationSetLong(EPDRecord* record, int index, long number);
+void EPDOperationSetLong(EPDRecord* record, int index, long long number);
 void EPDOperationSetSymbol(EPDRecord* record, int index, const char* text);
 void EPDSetRefreq(EPDRecord* record, const char* value);
 void EPDOperationRelease(EPDOperation* operation);

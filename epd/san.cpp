@@ -87,7 +87,8 @@ void AddMarks(const EPDMove* move, const std::int16_t* field) {
 }
 
 void WriteMove(const EPDMove* move, const std::int16_t* field) {
-  constexpr const char* kCastling[4][2] = {{"O-O", "O-O-O"}, {"0-0", "0-0-0"}, {"OO", "OOO"}, {"00", "000"}};
+  constexpr const char* kCastling[4][2] = {
+      {"O-O", "O-O-O"}, {"0-0", "0-0-0"}, {"OO", "OOO"}, {"00", "000"}};
   san_length = 0;
   if (move->flags & EPD_FLAG_ILLEGAL) AddChar('*');
   const int castling = field[EPD_SAN_CASTLING];
@@ -102,7 +103,8 @@ void WriteMove(const EPDMove* move, const std::int16_t* field) {
   AddMarks(move, field);
   if (field[EPD_SAN_CASE] == 1)
     for (int i = 0; i < san_length; i++)
-      if (san_text[i] >= 'A' && san_text[i] <= 'Z') san_text[i] = static_cast<char>(san_text[i] - 'A' + 'a');
+      if (san_text[i] >= 'A' && san_text[i] <= 'Z')
+        san_text[i] = static_cast<char>(san_text[i] - 'A' + 'a');
   std::memset(san_text + san_length, 0, EPD_SAN_SIZE - san_length);
 }
 
@@ -194,7 +196,8 @@ EPDMove* EPDSANFind(const char* text, int exact) {
 }
 
 void EPDRepairMoveList(EPDOperand* first) {
-  for (EPDOperand* operand = first; operand != nullptr; operand = operand->next) EPDRepairMove(operand);
+  for (EPDOperand* operand = first; operand != nullptr; operand = operand->next)
+    EPDRepairMove(operand);
 }
 
 void EPDRepairMove(EPDOperand* operand) {

@@ -7,7 +7,8 @@
 namespace {
 
 char Lower(char character) {
-  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
+                                              : character;
 }
 
 // Index of the character, ignoring case, in a lower-case letter string; -1 if absent.

@@ -27,6 +27,9 @@
 #include "shell/input.h"
 #include "shell/interrupt.h"
 #include "shell/learning.h"
+#if BRENIK_EPD
+#include "epd/glue.h"
+#endif
 
 int hardware_processors = 0;
 char book_path[PATH_SIZE] = ".";
@@ -220,6 +223,13 @@ void Initialize() {
   InitializeChessBoard(tree);
   InitializeKillers();
   tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
+#if BRENIK_EPD
+  static_assert(EG_GAME_RECORD_TEXT == HISTORY_TEXT_SIZE);
+  EGStartup({&history_file, ReadHistoryRecord, WriteHistoryRecord, [] {
+               char line[BUFFER_SIZE];
+               Read(1, line);
+             }});
+#endif
   OpenBookFiles();
   InitializeLogFiles();
   InitializeHashes();

@@ -37,6 +37,10 @@
 #include "shell/skill.h"
 #include "shell/testsuite.h"
 #include "shell/threadsettings.h"
+#if BRENIK_EPD
+#include "epd/glue.h"
+#include "shell/init.h"
+#endif
 
 namespace {
 
@@ -229,6 +233,14 @@ int Option(SearchBlock* tree) {
   const bool fen_line = std::strlen(buffer) >= 2 && StrCnt(buffer, '/') > FEN_LINE_SLASHES;
   nargs = ReadParse(buffer, args, fen_line ? FEN_DELIMITERS : DEFAULT_DELIMITERS);
   if (nargs == 0 || args[0][0] == '#') return OPTION_DONE;
+#if BRENIK_EPD
+  // The toolkit's commands, once start-up is over; they need an idle engine.
+  if (initialized && EGIsGlueCommand(buffer)) {
+    if (thinking || pondering) return OPTION_BUSY;
+    EGDispatch(buffer);
+    return OPTION_DONE;
+  }
+#endif
   if (buffer[0] == '!') {
     ShellEscape(typed);
     return OPTION_DONE;

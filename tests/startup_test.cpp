@@ -41,8 +41,13 @@ class StartUp : public testing::Test {
 TEST_F(StartUp, PlainStartShowsBookMessagesBannerAndProcessors) {
   const EngineRun run = Run("");
   EXPECT_EQ(run.status, 0);
+#if BRENIK_EPD
+  const std::string kit_banner = "EPD Kit revision date: 1996.04.21\n";
+#else
+  const std::string kit_banner;
+#endif
   const std::string expected =
-      "unable to open book file [./book.bin].\n"
+      kit_banner + "unable to open book file [./book.bin].\n"
       "book is disabled\n"
       "unable to open book file [./books.bin].\n"
       "\nBrenik v25.6\n\n"
