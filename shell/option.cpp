@@ -1,6 +1,5 @@
 #include "shell/option.h"
 
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "platform/system.h"
 #include "shell/autotune.h"
 #include "shell/bench.h"
 #include "shell/clock.h"
@@ -177,12 +177,11 @@ bool EntryMatches(const Command& entry, const char* first, const char* second) {
 void ShellEscape() {
   if (xboard) return;
   std::fflush(stdout);
-  const int status = std::system(buffer + 1);
+  const int status = ShellCommand(buffer + 1);
   if (status == -1)
     std::fprintf(stderr, "Option() system() error: %s\n", std::strerror(errno));
   else if (status != 0)
-    std::fprintf(stderr, "Option() system() error: exit status %d\n",
-                 WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    std::fprintf(stderr, "Option() system() error: exit status %d\n", status);
 }
 
 // What a command answers instead of running while the engine is busy; 0 when it may run.
