@@ -1,7 +1,5 @@
 #include "engine/timecontrol.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
+#include "platform/clock.h"
 
 int tc_moves = 60;
 int tc_time = 180000;
@@ -64,12 +63,6 @@ constexpr int DIFFICULTY_MAX = 200;
 constexpr int DIFFICULTY_STEP = 20;
 constexpr int DIFFICULTY_UNSETTLED = 120;
 constexpr int DIFFICULTY_DECAY = 90;
-
-uint32 WallClock() {
-  timeval now;
-  gettimeofday(&now, nullptr);
-  return static_cast<uint32>(now.tv_sec) * 100u + static_cast<uint32>(now.tv_usec) / 10000u;
-}
 
 uint32 (*clock_source)() = WallClock;
 

@@ -1,7 +1,6 @@
 #include "shell/init.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
+#include "platform/system.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/interrupt.h"
@@ -66,10 +66,6 @@ void LogNames(int id) {
   std::snprintf(history_filename, FILENAME_SIZE, "%s/game.%03d", log_path, id);
 }
 
-// Takes the advisory lock that marks a log/game pair as in use by a running copy. False only
-// when another process holds it; a file system without locks is used unlocked.
-bool LockFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
-
 bool Exists(const char* name) {
   struct stat info;
   return stat(name, &info) == 0;
@@ -84,13 +80,14 @@ bool EmptyGameFile(int id) {
 }
 
 bool ShortUnusedLog(int id) {
+  if (!SHORT_LOGS_REUSED) return false;
   char name[FILENAME_SIZE];
   std::snprintf(name, sizeof name, "%s/log.%03d", log_path, id);
-  const int fd = open(name, O_RDWR | O_CLOEXEC);
+  const int fd = open(name, O_RDWR | RUN_FILE_FLAGS);
   if (fd < 0) return false;
   struct stat info;
   const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES &&
-                     EmptyGameFile(id) && LockFile(fd);
+                     EmptyGameFile(id) && LockRunFile(fd);
   close(fd);
   return reuse;
 }
@@ -98,17 +95,17 @@ bool ShortUnusedLog(int id) {
 // Opens and locks the pair named in log_filename/history_filename before emptying it, so that
 // a pair another copy holds is never truncated. False when the pair is in use.
 bool OpenLogPair() {
-  const int log_fd = open(log_filename, O_WRONLY | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
-  if (log_fd >= 0 && !LockFile(log_fd)) {
+  const int log_fd = open(log_filename, O_WRONLY | O_CREAT | RUN_FILE_FLAGS, NEW_FILE_MODE);
+  if (log_fd >= 0 && !LockRunFile(log_fd)) {
     close(log_fd);
     return false;
   }
-  const int game_fd = open(history_filename, O_RDWR | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
+  const int game_fd = open(history_filename, O_RDWR | O_CREAT | RUN_FILE_FLAGS, NEW_FILE_MODE);
   if (game_fd < 0) {
     std::printf("ERROR, unable to open game history file, exiting\n");
     BrenikExit(1);
   }
-  if (!LockFile(game_fd)) {
+  if (!LockRunFile(game_fd)) {
     if (log_fd >= 0) close(log_fd);
     close(game_fd);
     return false;
@@ -163,7 +160,11 @@ void CheckBookVersion() {
   book_file = books_file = normal_bs_file = nullptr;
 }
 
+// The Windows build allocates thread 0's blocks here, each helper its own on its node.
 void InitializeSplitBlocks() {
+#if defined(_WIN32)
+  ThreadBlocksAlloc(0);
+#else
   for (int i = 1; i <= SPLIT_BLOCKS; i++) {
     block[i] = AllocateSearchBlock();
     if (!block[i]) {
@@ -171,6 +172,7 @@ void InitializeSplitBlocks() {
       BrenikExit(1);
     }
   }
+#endif
 }
 
 // A table that does not fit in memory is reported; the engine plays on without it.
@@ -230,6 +232,7 @@ void Initialize() {
                Read(1, line);
              }});
 #endif
+  InitializeConsole();
   OpenBookFiles();
   InitializeLogFiles();
   InitializeHashes();

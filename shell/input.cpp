@@ -1,8 +1,5 @@
 #include "shell/input.h"
 
-#include <sys/select.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "platform/input.h"
 #include "shell/init.h"
 
 char cmd_buffer[BUFFER_SIZE];
@@ -119,10 +117,7 @@ int ReadInput() {
   const std::size_t room = BUFFER_SIZE - 1 - std::strlen(cmd_buffer);
   if (room == 0) return 1;  // full of whole lines still to be handed out
   const std::size_t wanted = room < sizeof bytes ? room : sizeof bytes;
-  ssize_t count;
-  do {
-    count = read(fileno(input_stream), bytes, wanted);
-  } while (count < 0 && errno == EINTR);
+  const long count = ReadStream(input_stream, bytes, wanted);
   if (count < 0) {
     Print(DISPLAY_ALWAYS, "ERROR!  input I/O stream is unreadable, exiting.\n");
     BrenikExit(1);
@@ -180,13 +175,9 @@ int Read(int wait, char* line) {
 
 int CheckInput() {
   if (batch_mode) return 0;
-  if (!xboard && !isatty(fileno(stdin))) return 0;
+  if (!xboard && !StandardInputIsTerminal()) return 0;
   if (std::strchr(cmd_buffer, '\n')) return 1;
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(fileno(stdin), &readable);
-  timeval no_wait = {0, 0};
-  return select(fileno(stdin) + 1, &readable, nullptr, nullptr, &no_wait) > 0;
+  return StandardInputWaiting();
 }
 
 int ReadParse(char* line, char* tokens[], const char* delimiters) {

@@ -1,6 +1,5 @@
 #include "shell/option.h"
 
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "platform/system.h"
 #include "shell/analyze.h"
 #include "shell/annotate.h"
 #include "shell/autotune.h"
@@ -197,12 +197,11 @@ void ShellEscape(bool typed) {
     return;
   }
   std::fflush(stdout);
-  const int status = std::system(buffer + 1);
+  const int status = ShellCommand(buffer + 1);
   if (status == -1)
     std::fprintf(stderr, "Option() system() error: %s\n", std::strerror(errno));
   else if (status != 0)
-    std::fprintf(stderr, "Option() system() error: exit status %d\n",
-                 WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    std::fprintf(stderr, "Option() system() error: exit status %d\n", status);
 }
 
 // What a command answers instead of running while the engine is busy; 0 when it may run.

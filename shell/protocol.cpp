@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "engine/print.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
+#include "platform/system.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
@@ -387,7 +387,7 @@ int OptionVariant(SearchBlock*) {
 
 int OptionXboard(SearchBlock*) {
   if (xboard) return 1;
-  std::signal(SIGINT, SIG_IGN);
+  IgnoreInterruptSignal();
   xboard = 1;
   display_options = DISPLAY_ERROR;
   Print(DISPLAY_PROTOCOL, "\n");

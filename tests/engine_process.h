@@ -1,5 +1,6 @@
-// Running the built engine (BRENIK_BINARY) as its users do: arguments, environment, a working
-// folder, lines on standard input, and what it prints.
+// Running the built engine (BRENIK_BINARY, or BRENIK_TEST_ENGINE through BRENIK_TEST_LAUNCHER)
+// as its users do: arguments, environment, a working folder, lines on standard input, and what
+// it prints.
 #pragma once
 
 #include <string>

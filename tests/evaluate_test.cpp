@@ -319,6 +319,7 @@ TEST_F(EvaluateTest, ThreadsShareThePawnTable) {
 namespace {
 
 TEST(Skill, NoiseAndSlowDown) {
+  if (!SKILL_SETTING) GTEST_SKIP() << "no skill setting in this build";
   BlockPtr tree = NewBlock();
   ASSERT_TRUE(SetRootFen(tree.get(), "8/8/8/8/8/2K5/7R/k7 w - -"));
   elo_randomize = 50;
