@@ -100,7 +100,7 @@ void TakeLine(char* line) {
   std::memcpy(line, cmd_buffer, length);
   line[length] = 0;
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
-  line_from_terminal = !file_tail_pending && input_stream == stdin && isatty(fileno(stdin));
+  line_from_terminal = !file_tail_pending && input_stream == stdin && StandardInputIsTerminal();
   file_tail_pending = false;
   std::memmove(cmd_buffer, newline + 1, std::strlen(newline + 1) + 1);
 }
