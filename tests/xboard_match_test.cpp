@@ -171,7 +171,9 @@ TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
   options.directory = dir_.string();
   ASSERT_EQ(RunEngine(options, "book create all.pgn 60\nquit\n").status, 0);
   for (const auto& entry : fs::directory_iterator(dir_))
-    if (entry.path().filename().string().rfind("log.", 0) == 0) fs::remove(entry.path());
+    if (const std::string name = entry.path().filename().string();
+        name.rfind("log.", 0) == 0 || name.rfind("game.", 0) == 0)
+      fs::remove(entry.path());
 
   constexpr int kGames = 10;
   ASSERT_EQ(PlayBookMatch(kGames), 0) << ReadFile(dir_ / "xboard.out");
