@@ -23,7 +23,7 @@ class Analysis : public testing::Test {
 };
 
 TEST_F(Analysis, ConsoleSessionAddsMovesStepsBackAndLeaves) {
-  const EngineRun run = Run(std::string("sd 2\nanalyze\n") + OPENING +
+  const EngineRun run = Run(std::string("sd 2\nanalyze\nanalyze\n") + OPENING +
                             "back 3\ntimeleft 500\nxx\nsd 1\nexit\nhistory\n");
   const std::string& out = run.output;
   EXPECT_NE(out.find("Analyze Mode: type \"exit\" to terminate.\n"), std::string::npos) << out;
@@ -35,7 +35,7 @@ TEST_F(Analysis, ConsoleSessionAddsMovesStepsBackAndLeaves) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("analyze.Black(8): sd 1\nsearch depth set to 1.\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("analyze complete.\n"), std::string::npos);
+  EXPECT_EQ(Count(out, "analyze complete.\n"), 1) << "a second analyze must not nest";
   EXPECT_NE(out.find("  7  Nc3         Nxe4      \n  8  O-O         ...\n"), std::string::npos) << out;
   EXPECT_EQ(run.status, 0);
 }
