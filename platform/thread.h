@@ -3,8 +3,12 @@
 
 // Prepares the attributes of the threads started below; called once at start-up.
 void InitializeThreadStart();
-// Starts a detached thread that runs routine(argument); false when the system refused it.
+// Starts a detached thread that runs routine(argument); false when the system refused it. The
+// Windows build starts helper `argument` on its NUMA node.
 bool StartDetachedThread(void (*routine)(int), int argument);
+// After a search: the main thread, pinned while it started helpers on their nodes, gets its own
+// processors back (nothing to do on POSIX).
+void RestoreMainThreadAffinity();
 
 // Tells the processor that the caller spins, which frees resources for a sibling hyperthread.
 inline void Pause() {

@@ -33,6 +33,8 @@ void InitializeThreadStart() {
   pthread_attr_setstacksize(&attributes, kThreadStackBytes);
 }
 
+void RestoreMainThreadAffinity() {}
+
 bool StartDetachedThread(void (*routine)(int), int argument) {
   StartRecord* start = new (std::nothrow) StartRecord{routine, argument};
   if (!start) return false;

@@ -41,6 +41,8 @@ void DisplayChessBoard(FILE* stream, Position pos) {
 
 namespace {
 
+constexpr long MAX_LINE_LENGTH = 1000;  // wider than any terminal, well inside the line buffers
+
 struct DisplayClass {
   int bit;
   const char* keyword;
@@ -210,7 +212,14 @@ int OptionLinelength(SearchBlock*) {
     std::printf("usage:  linelength <n>\n");
     return OPTION_DONE;
   }
-  if (nargs == 2) line_length = std::atoi(args[1]);
+  if (nargs == 2) {
+    const long n = std::strtol(args[1], nullptr, 10);
+    if (n < 1 || n > MAX_LINE_LENGTH) {
+      std::printf("usage:  linelength <n>\n");
+      return OPTION_DONE;
+    }
+    line_length = static_cast<int>(n);
+  }
   std::printf("line length set to %d.\n", line_length);
   return OPTION_DONE;
 }

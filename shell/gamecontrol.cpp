@@ -7,6 +7,7 @@
 #include "engine/iterate.h"
 #include "engine/position.h"
 #include "engine/searchblock.h"
+#include "shell/edit.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
@@ -64,6 +65,12 @@ int OptionSetboard(SearchBlock* tree) {
     return OPTION_DONE;
   }
   SetPosition(tree, nargs - 1, args + 1);
+  return OPTION_DONE;
+}
+
+int OptionEdit(SearchBlock* tree) {
+  Edit(tree);
+  AdoptPosition(tree);
   return OPTION_DONE;
 }
 

@@ -1,7 +1,5 @@
 #include "shell/gameread.h"
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -43,22 +41,33 @@ void RestoreTags(const GameTags& saved) {
   std::memcpy(initial_position, saved.start, INITIAL_POSITION_SIZE);
 }
 
-// The keyboard as a stream for the PGN reader: each line it needs is asked for with a prompt
-// and taken from the program's line input, which may already hold lines typed ahead.
-ssize_t ReadKeyboard(void*, char* bytes, std::size_t size) {
+// Where the moves come from: a PGN file, or the keyboard, whose lines are handed to the reader
+// one at a time through a scratch file as it asks for them.
+struct MoveSource {
+  FILE* file;
+  bool keyboard;
+  long end;  // keyboard: length of the scratch file so far
+};
+
+// Asks for the next typed line with its prompt; false at the end of the input.
+bool TypeLine(MoveSource* source) {
   std::printf("read.%s(%d): ", game_wtm ? "White" : "Black", move_number);
   std::fflush(stdout);
   char line[BUFFER_SIZE];
-  if (Read(1, line) < 0 || size < 2) return 0;
-  const std::size_t length = std::strlen(line) < size - 1 ? std::strlen(line) : size - 1;
-  std::memcpy(bytes, line, length);
-  bytes[length] = '\n';
-  return static_cast<ssize_t>(length + 1);
+  if (Read(1, line) < 0) return false;
+  std::fseek(source->file, source->end, SEEK_SET);
+  std::fprintf(source->file, "%s\n", line);
+  std::fflush(source->file);
+  std::fseek(source->file, source->end, SEEK_SET);
+  source->end += static_cast<long>(std::strlen(line) + 1);
+  return true;
 }
 
-FILE* OpenKeyboard() {
-  cookie_io_functions_t functions = {ReadKeyboard, nullptr, nullptr, nullptr};
-  return fopencookie(nullptr, "r", functions);
+int NextItem(MoveSource* source) {
+  for (;;) {
+    const int item = ReadPGN(source->file, PGN_READ);
+    if (item != PGN_END || !source->keyboard || !TypeLine(source)) return item;
+  }
 }
 
 // Records and makes one move of the game read.
@@ -76,20 +85,20 @@ void PlayReadMove(SearchBlock* tree, int move, bool echo) {
 }
 
 // Plays the moves of one game, up to the end of the text, "exit" or the next game's tags.
-void ReadMoves(SearchBlock* tree, FILE* file, bool echo) {
+void ReadMoves(SearchBlock* tree, MoveSource* source) {
   int item;
-  do item = ReadPGN(file, PGN_READ);
+  do item = NextItem(source);
   while (item == PGN_TAG);
   GameTags tags;
   SaveTags(&tags);
-  for (; item != PGN_END; item = ReadPGN(file, PGN_READ)) {
+  for (; item != PGN_END; item = NextItem(source)) {
     if (item == PGN_TAG) {
       RestoreTags(tags);
       return;
     }
     const int move = ReadNextMove(tree, buffer, 0, game_wtm);
     if (move < 0) return;
-    if (move) PlayReadMove(tree, move, echo);
+    if (move) PlayReadMove(tree, move, !source->keyboard);
   }
 }
 
@@ -101,12 +110,14 @@ int OptionRead(SearchBlock* tree) {
   ponder_move = 0;
   last_pv.pathl = 0;
   last_pv.depth = 0;
-  const bool keyboard = nargs < 2;
-  FILE* file;
-  if (keyboard) {
+  MoveSource source = {nullptr, nargs < 2, 0};
+  if (source.keyboard) {
     std::printf("type \"exit\" to terminate.\n");
-    file = OpenKeyboard();
-  } else if (!(file = std::fopen(args[1], "r"))) {
+    if (!(source.file = std::tmpfile())) {
+      std::printf("ERROR: no scratch file for the moves typed\n");
+      return OPTION_DONE;
+    }
+  } else if (!(source.file = std::fopen(args[1], "r"))) {
     std::printf("file %s does not exist.\n", args[1]);
     return OPTION_DONE;
   }
@@ -119,9 +130,9 @@ int OptionRead(SearchBlock* tree) {
     game_wtm = 1;
   }
   ResetPGN();
-  ReadMoves(tree, file, !keyboard);
-  if (!keyboard) std::printf("\n");  // ends the line of moves shown
-  std::fclose(file);
+  ReadMoves(tree, &source);
+  if (!source.keyboard) std::printf("\n");  // ends the line of moves shown
+  std::fclose(source.file);
   moves_out_of_book = 0;
   Print(DISPLAY_INFO, "NOTICE: %d moves to next time control\n", tc_moves_remaining[root_wtm]);
   root_wtm = game_wtm ? 0 : 1;

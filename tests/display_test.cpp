@@ -249,4 +249,19 @@ TEST_F(EvtestTest, AsymmetryIsReported) {
   EXPECT_EQ(Run(OptionEvtest, "evtest /nonexistent/file.epd"), "file /nonexistent/file.epd does not exist.\n");
 }
 
+// Its own log would grow with every line evtest reads from it, for ever.
+TEST_F(EvtestTest, TheProgramsOwnLogIsRefused) {
+  const std::string name = ::testing::TempDir() + "evtest_own_log";
+  FILE* const saved = log_file;
+  log_file = std::fopen(name.c_str(), "w");
+  ASSERT_NE(log_file, nullptr);
+  std::fputs("4k3/8/8/8/8/8/1PP5/4K3 w - - id wings\n", log_file);
+  std::fflush(log_file);
+  EXPECT_EQ(Run(OptionEvtest, "evtest " + name), "ERROR.  " + name + " is being written by this program\n");
+  std::fclose(log_file);
+  log_file = saved;
+  // The same file, no longer written, is read as any other.
+  EXPECT_NE(Run(OptionEvtest, "evtest " + name).find("id=wings"), std::string::npos);
+}
+
 }  // namespace

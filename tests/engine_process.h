@@ -1,5 +1,6 @@
-// Running the built engine (BRENIK_BINARY) as its users do: arguments, environment, a working
-// folder, lines on standard input, and what it prints.
+// Running the built engine (BRENIK_BINARY, or BRENIK_TEST_ENGINE through BRENIK_TEST_LAUNCHER)
+// as its users do: arguments, environment, a working folder, lines on standard input, and what
+// it prints.
 #pragma once
 
 #include <string>
@@ -75,3 +76,7 @@ struct EngineRun {
 
 // Starts the engine, writes `input` to it, closes its input and waits for the end.
 EngineRun RunEngine(const EngineOptions& options, const std::string& input);
+
+// A program on the PATH, or in the games directory where Debian installs the GUI, the engines
+// and the PGN tools; empty when there is none.
+std::string FindProgram(const std::string& name);

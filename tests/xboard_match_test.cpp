@@ -23,20 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program on the PATH, or in the games directory where Debian installs the GUI and engines.
-std::string FindProgram(const std::string& name) {
-  std::vector<std::string> dirs = {"/usr/games"};
-  if (const char* path = std::getenv("PATH")) {
-    std::stringstream list(path);
-    for (std::string dir; std::getline(list, dir, ':');) dirs.insert(dirs.end() - 1, dir);
-  }
-  for (const std::string& dir : dirs) {
-    const fs::path candidate = fs::path(dir) / name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -95,14 +81,16 @@ class XboardMatch : public testing::Test {
     if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
   }
 
-  // Plays one game with the engine as White; returns xboard's exit status.
-  int PlayGame() {
+  // Plays one game with the engine as White, started with the extra arguments, under these
+  // time control and GUI options; returns xboard's exit status.
+  int PlayGame(const std::string& arguments = "",
+               const std::string& options = "-tc 0:05 -inc 0.1") {
     const fs::path pgn = dir_ / "game.pgn";
     std::string command = "cd " + dir_.string() + " && HOME=" + dir_.string() + " timeout 300 " +
                           xvfb_ + " -a " + xboard_ +
-                          " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() +
+                          " -fcp '" BRENIK_BINARY " xboard" + arguments + "' -fd " + dir_.string() +
                           " -firstScoreAbs true -scp " + opponent_ + " -sd " + dir_.string() +
-                          " -tc 0:05 -inc 0.1 -mm -mg 1 -saveGameFile " + pgn.string() +
+                          " " + options + " -mm -mg 1 -saveGameFile " + pgn.string() +
                           " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " +
                           (dir_ / "xboard.debug").string() + " > " + (dir_ / "xboard.out").string() +
                           " 2>&1";
@@ -183,7 +171,9 @@ TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
   options.directory = dir_.string();
   ASSERT_EQ(RunEngine(options, "book create all.pgn 60\nquit\n").status, 0);
   for (const auto& entry : fs::directory_iterator(dir_))
-    if (entry.path().filename().string().rfind("log.", 0) == 0) fs::remove(entry.path());
+    if (const std::string name = entry.path().filename().string();
+        name.rfind("log.", 0) == 0 || name.rfind("game.", 0) == 0)
+      fs::remove(entry.path());
 
   constexpr int kGames = 10;
   ASSERT_EQ(PlayBookMatch(kGames), 0) << ReadFile(dir_ / "xboard.out");
@@ -207,6 +197,36 @@ TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
   const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
   EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
   EXPECT_EQ(output.find("Illegal move"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+}
+
+// The GUI's hash size and processor count reach the engine as its memory and cores commands.
+constexpr const char* kGuiSettings =
+    "-tc 0:02 -inc 0 -defaultHashSize 48 -defaultCacheSizeEGTB 0 -smpCores 2";
+
+TEST_F(XboardMatch, MemoryAndCoresFromTheGuiResizeTablesAndThreads) {
+  ASSERT_EQ(PlayGame("", kGuiSettings), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string debug = ReadFile(dir_ / "xboard.debug");
+  EXPECT_NE(debug.find("<first : feature playother=1 colors=0 memory=1\n"), std::string::npos);
+  EXPECT_NE(debug.find(">first : memory 48\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find(">first : cores 2\n"), std::string::npos) << debug;
+  // 48 megabytes: 32 for the transposition table, the largest pawn table within 16.
+  const std::string log = ReadFile(dir_ / "log.001");
+  EXPECT_NE(log.find("hash table memory = 32M bytes (2M entries).\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("pawn hash table memory = 12M bytes (512K entries).\n"), std::string::npos)
+      << log;
+  const bool two = sysconf(_SC_NPROCESSORS_ONLN) >= 2;
+  EXPECT_NE(log.find(two ? "max threads set to 2.\n" : "parallel threads disabled.\n"),
+            std::string::npos) << log;
+}
+
+TEST_F(XboardMatch, HashOnTheCommandLineTurnsTheMemoryFeatureOff) {
+  ASSERT_EQ(PlayGame(" hash=16M", kGuiSettings), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string debug = ReadFile(dir_ / "xboard.debug");
+  EXPECT_NE(debug.find("<first : feature playother=1 colors=0 memory=0\n"), std::string::npos)
+      << debug;
+  EXPECT_EQ(debug.find(">first : memory"), std::string::npos) << debug;
+  EXPECT_NE(ReadFile(dir_ / "log.001").find("hash table memory = 16M bytes (1M entries).\n"),
+            std::string::npos);
 }
 
 }  // namespace

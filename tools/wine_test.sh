@@ -1,0 +1,60 @@
+#!/bin/sh
+# The Windows build's tests under wine, for CTest:
+#   start PREFIX WINE      make a private prefix, served by one persistent wineserver
+#   stop PREFIX WINE       stop that server and remove the prefix
+#   run WINE PROGRAM ...   run a Windows program
+#   each WINE PROGRAM SHARD SHARDS
+#                          run every SHARDS-th test of a Windows GoogleTest program, from test
+#                          SHARD on, each in a process of its own (the tests share globals)
+#   native PROGRAM ...     run a native test program that drives the Windows engine
+# Without wine (or the native program) a test exits 77, which CTest counts as skipped.
+mode=$1
+shift
+skip() {
+  echo "$1: the Windows test is skipped"
+  exit 77
+}
+server() { "$(dirname "$1")/wineserver" "$2"; }
+case $mode in
+start)
+  rm -rf "$1"
+  [ -x "$2" ] || { echo "wine is not installed: the Windows tests will be skipped"; exit 0; }
+  mkdir -p "$1"
+  export WINEPREFIX="$1"
+  # Started apart from every test, so that no test's pipes stay open in a wine helper process.
+  server "$2" -p </dev/null >/dev/null 2>&1 &
+  "$2" wineboot -i </dev/null >/dev/null 2>&1
+  ;;
+stop)
+  if [ -x "$2" ]; then WINEPREFIX="$1" server "$2" -k </dev/null >/dev/null 2>&1; fi
+  rm -rf "$1"
+  ;;
+run)
+  [ -x "$1" ] || skip "wine is not installed"
+  exec "$@"
+  ;;
+each)
+  [ -x "$1" ] || skip "wine is not installed"
+  wine=$1 program=$2 shard=$3 shards=$4
+  names=$("$wine" "$program" --gtest_list_tests | tr -d '\r' |
+    awk -v shard="$shard" -v shards="$shards" '
+      /^[^ ]/ { suite = $1; next }
+      { if (n++ % shards == shard) print suite $1 }')
+  count=0 failed=""
+  for name in $names; do
+    count=$((count + 1))
+    output=$("$wine" "$program" --gtest_filter="$name" 2>&1) || {
+      failed="$failed $name"
+      printf '%s\n' "$output"
+    }
+    case $output in *"[  SKIPPED ]"*) printf '%s\n' "$output" | grep -A1 '^\[ *SKIPPED' | head -2 ;; esac
+  done
+  echo "$count tests run${failed:+, failed:$failed}"
+  [ -z "$failed" ]
+  ;;
+native)
+  [ -x "$BRENIK_TEST_LAUNCHER" ] || skip "wine is not installed"
+  [ -x "$1" ] || skip "the native tests $1 are not built"
+  exec "$@"
+  ;;
+esac
