@@ -209,6 +209,18 @@ TEST_F(BookProbe, ARepeatingRootMoveEndsTheProbe) {
   NewGame();
 }
 
+TEST_F(BookProbe, ARepetitionNeedsTheSameSideToMove) {
+  NewGame();
+  SetFen(block[0], "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  PlayMoves({"Ra2", "Kd8", "Ra1", "Ke8", "Ra3", "Kf8", "Ra2", "Ke8", "Ra1"});
+  block[0]->ply_status[1] = block[0]->ply_status[0];
+  // Kd8 sets up the board of the position after 2.Ra1, but with White to move this time.
+  book_file = Open("book.bin", {{Key(0, "e8d8"), kBlackWon << 24 | 10, 0.0f}});
+  ASSERT_EQ(Probe(0), 1) << output_;
+  EXPECT_EQ(OutputMove(block[0], 1, 0, block[0]->ply_pv[0].moves[1]), std::string("Kd8"));
+  NewGame();
+}
+
 TEST_F(BookProbe, SubCommands) {
   NewGame();
   struct Case {
