@@ -221,6 +221,21 @@ TEST_F(BookProbe, ARepetitionNeedsTheSameSideToMove) {
   NewGame();
 }
 
+TEST_F(BookProbe, PredictingInTournamentModeSearchesTheMovesOffTheBook) {
+  book_file = Open("book.bin", {{Key(1, "e2e4"), kWhiteWon << 24 | 100, 0.0f},
+                                {Key(1, "d2d4"), kWhiteWon << 24 | 90, 0.0f}});
+  puzzling = 1;
+  mode = MODE_TOURNAMENT;
+  search_depth = 1;
+  EXPECT_EQ(Probe(1), 1) << output_;
+  puzzling = 0;
+  mode = MODE_NORMAL;
+  EXPECT_NE(output_.find("               moves considered {only non-book moves}\n"), std::string::npos) << output_;
+  EXPECT_EQ(n_root_moves, 18);
+  const std::string move = MoveText(block[0]->ply_pv[0].moves[1]);
+  EXPECT_TRUE(move != "e2e4" && move != "d2d4") << move;
+}
+
 TEST_F(BookProbe, SubCommands) {
   NewGame();
   struct Case {
