@@ -151,6 +151,12 @@ bool Install(const char* temporary, const char* output) {
 }
 
 void WriteRun(BookBuild* build) {
+  if (build->runs == BOOK_MAX_RUNS) {
+    Print(DISPLAY_ALWAYS, "ERROR!  more than %d sort runs are needed; the book is not built\n",
+          BOOK_MAX_RUNS);
+    build->failed = true;
+    return;
+  }
   const int run = build->runs + 1;
   build->run_files[run] = BookSort(&build->records, run);
   build->runs = run;
@@ -171,14 +177,7 @@ void BookBuildAdd(BookBuild* build, uint64 key, int status, int mover_percent) {
   if (build->failed) return;
   build->records.push_back({key, static_cast<uint8>(status), static_cast<uint8>(mover_percent)});
   build->moves_parsed++;
-  if (static_cast<int>(build->records.size()) < book_sort_records) return;
-  if (build->runs == BOOK_MAX_RUNS) {
-    Print(DISPLAY_ALWAYS, "ERROR!  more than %d sort runs are needed; the book is not built\n",
-          BOOK_MAX_RUNS);
-    build->failed = true;
-    return;
-  }
-  WriteRun(build);
+  if (static_cast<int>(build->records.size()) >= book_sort_records) WriteRun(build);
 }
 
 void BookBuildAbandon(BookBuild* build) {

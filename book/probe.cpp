@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,7 +95,10 @@ bool EndsGame(SearchBlock* tree) {
 
 bool MoverWon(int status, int wtm) { return status & (wtm ? BOOK_WHITE_WON : BOOK_BLACK_WON); }
 
-int Share(int played, int total) { return played * 100 / std::max(total, 1); }
+// The counts of up to 200 moves add up past 31 bits.
+int Share(int played, int64_t total) {
+  return static_cast<int>(played * INT64_C(100) / std::max<int64_t>(total, 1));
+}
 
 // The first mark among the status bits; padded to two characters for the tables.
 const char* Mark(int status, bool padded) {
@@ -106,7 +110,7 @@ const char* Mark(int status, bool padded) {
 
 const char* SAN(SearchBlock* tree, int wtm, int move) { return OutputMove(tree, ROOT_PLY, wtm, move); }
 
-void ShowTable(SearchBlock* tree, int wtm, const BookMove* list, int n, int total, bool learned) {
+void ShowTable(SearchBlock* tree, int wtm, const BookMove* list, int n, int64_t total, bool learned) {
   for (int i = 0; i < n; i++) {
     const BookMove& m = list[i];
     const bool accepted = (m.status & book_accept_mask) && !(m.status & book_reject_mask);
@@ -147,7 +151,7 @@ int ReadSelectionBook(SearchBlock* tree, int wtm) {
 
 // Steps 3-5: the book moves of the root, from book.bin and the selection book. -1 when a root
 // move ends the game.
-int CollectBookMoves(SearchBlock* tree, int wtm, int starts, int* total) {
+int CollectBookMoves(SearchBlock* tree, int wtm, int starts, int64_t* total) {
   long offset;
   const uint64 root_hash = tree->position.hash_key;
   int count = ReadSlot(book_file, root_hash, book_buffer, &offset);
@@ -251,7 +255,7 @@ int Keep(int n) {
   return kept;
 }
 
-void SetKibitzText(SearchBlock* tree, int wtm, int kept, int total) {
+void SetKibitzText(SearchBlock* tree, int wtm, int kept, int64_t total) {
   kibitz_text[0] = 0;
   if (!kept) return;
   int length = std::snprintf(kibitz_text, KIBITZ_TEXT_SIZE, "book moves (");
@@ -362,20 +366,20 @@ int SearchConsidered(SearchBlock* tree, int wtm, int considered, bool forced) {
 }
 
 // Step 18.3: a weighted random choice, with the most played reply to ponder on.
-int ChooseAtRandom(SearchBlock* tree, int wtm, int considered, int total) {
+int ChooseAtRandom(SearchBlock* tree, int wtm, int considered, int64_t total) {
   uint32 r = Random32();
   for (uint32 extra = ReadClock() / 100 % DRAWS_PER_SECOND_CLOCK; extra > 0; extra--) r = Random32();
   const bool squared = listed[0].percent == 0;
   double weights[BOOK_MAX_POSITION_MOVES];
-  int64_t sum = 0;
+  double sum = 0;
   for (int i = 0; i < considered; i++) {
     weights[i] = squared ? static_cast<double>(listed[i].value) * listed[i].value : listed[i].value;
-    sum = static_cast<int64_t>(sum + weights[i]);
+    sum = std::trunc(sum + weights[i]);
   }
-  sum = std::max<int64_t>(sum, 1);
+  sum = std::max(sum, 1.0);
   // A draw over the whole sum, also when the weights add up past 31 bits.
   const int64_t magnitude = std::llabs(static_cast<int64_t>(static_cast<int32>(r)));
-  double left = sum <= INT32_MAX ? static_cast<double>(magnitude % sum)
+  double left = sum <= INT32_MAX ? static_cast<double>(magnitude % static_cast<int64_t>(sum))
                                  : std::floor(static_cast<double>(magnitude) / 2147483648.0 * sum);
   int choice = considered - 1;
   for (int i = 0; i < considered; i++) {
@@ -420,7 +424,7 @@ int Book(SearchBlock* tree, int wtm) {
   const int starts = ReadSelectionBook(tree, wtm);
   if (starts < 0 || !book_file) return 0;
   // 3-5. The book moves with their counts, marks, learn values and evaluations.
-  int total = 0;
+  int64_t total = 0;
   if (n_root_moves == 0) return 0;
   const int n = CollectBookMoves(tree, wtm, starts, &total);
   if (n <= 0) return 0;

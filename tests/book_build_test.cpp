@@ -83,12 +83,15 @@ TEST_F(BookBuild, RealGamesMatchAnIndependentCount) {
   EXPECT_TRUE(folder_.Read("book.bin") == one_run);
   EXPECT_FALSE(RunFilesLeft());
 
-  // More runs than the merge holds: refused, the book stays as it was.
-  book_sort_records = 100;
-  const std::string refused = Build("book create all.pgn 60");
-  EXPECT_NE(refused.find("more than 99 sort runs"), std::string::npos) << refused;
-  EXPECT_TRUE(folder_.Read("book.bin") == one_run);
-  EXPECT_FALSE(RunFilesLeft());
+  // More runs than the merge holds, while parsing or only for the last records: refused, the
+  // book stays as it was.
+  for (int records : {100, 2310}) {
+    book_sort_records = records;
+    const std::string refused = Build("book create all.pgn 60");
+    EXPECT_NE(refused.find("more than 99 sort runs"), std::string::npos) << refused;
+    EXPECT_TRUE(folder_.Read("book.bin") == one_run);
+    EXPECT_FALSE(RunFilesLeft());
+  }
 }
 
 constexpr const char* kTenPlies =

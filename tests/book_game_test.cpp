@@ -2,7 +2,6 @@
 // and a result teaches exactly that game's book line.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "engine/makemove.h"
@@ -40,6 +39,14 @@ std::pair<std::uint64_t, std::uint64_t> BlackKeys(const std::string& first, cons
   return {keys[0], keys[1]};
 }
 
+// The move the console shows after the prompt, "" when there is none.
+std::string EngineMove(const std::string& output, const std::string& prompt) {
+  const std::size_t at = output.find(prompt);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + prompt.size();
+  return output.substr(start, output.find_first_of(" \n", start) - start);
+}
+
 TEST(BookGame, AResultTeachesExactlyTheBookLinePlayed) {
   TemporaryFolder folder;
   folder.Write("line.pgn", kLines);
@@ -49,14 +56,14 @@ TEST(BookGame, AResultTeachesExactlyTheBookLinePlayed) {
   const std::string before = folder.Read("book.bin");
   const EngineRun game = RunEngine(options, "e4\nNf3\nresult 0-1\nquit\n");
   ASSERT_EQ(game.status, 0) << game.output;
-  std::smatch first, second;
-  ASSERT_TRUE(std::regex_search(game.output, first, std::regex(R"(Black\(1\): (\S+))"))) << game.output;
-  ASSERT_TRUE(std::regex_search(game.output, second, std::regex(R"(Black\(2\): (\S+))"))) << game.output;
+  const std::string first = EngineMove(game.output, "Black(1): ");
+  const std::string second = EngineMove(game.output, "Black(2): ");
+  ASSERT_FALSE(first.empty() || second.empty()) << game.output;
   EXPECT_NE(game.output.find("book moves {"), std::string::npos) << game.output;
-  const auto [key1, key2] = BlackKeys(first[1], second[1]);
+  const auto [key1, key2] = BlackKeys(first, second);
 
   // The win is worth 300, scaled to 30; the share grows to 0.3 at the last position with a choice.
-  const bool two_choices = first[1] == "e5";
+  const bool two_choices = first == "e5";
   const CheckedBook learned = CheckBook(folder.File("book.bin"));
   ASSERT_EQ(learned.problem, "");
   EXPECT_FLOAT_EQ(learned.records.at(key1).learn, two_choices ? 0.15f : 0.3f);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "book/probe.h"
@@ -93,7 +93,15 @@ class BookProbe : public testing::Test {
     output_ = testing::internal::GetCapturedStdout();
     return answer;
   }
-  bool Shows(const char* pattern) const { return std::regex_search(output_, std::regex(pattern)); }
+  // A line of the output that begins and ends so (the score column between them varies).
+  bool Shows(const std::string& begin, const std::string& end) const {
+    std::istringstream lines(output_);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind(begin, 0) == 0 && line.size() >= begin.size() + end.size() &&
+          line.compare(line.size() - end.size(), end.size(), end) == 0)
+        return true;
+    return false;
+  }
   std::string Played() const {
     return OutputMove(block[0], 1, game_wtm, block[0]->ply_pv[0].moves[1]);
   }
@@ -111,11 +119,11 @@ TEST_F(BookProbe, FrequencyWeightsAndTheRareMove) {
   EXPECT_EQ(output_, "");
   moves_out_of_book = 0;
   ASSERT_EQ(Probe(1), 1) << output_;
-  EXPECT_TRUE(Shows(R"(    e4        100   64 +-?\d+\.\d\d     0\.00     991\.1   0  Y\n)")) << output_;
-  EXPECT_TRUE(Shows(R"(    d4         50   32 +-?\d+\.\d\d     0\.00     496\.0   0  Y\n)")) << output_;
+  EXPECT_TRUE(Shows("    e4        100   64 ", "     0.00     991.1   0  Y")) << output_;
+  EXPECT_TRUE(Shows("    d4         50   32 ", "     0.00     496.0   0  Y")) << output_;
   EXPECT_NE(output_.find("    c4?         4    2"), std::string::npos) << output_;
   EXPECT_NE(output_.find("               book moves {e4, d4}\n"), std::string::npos) << output_;
-  EXPECT_TRUE(Shows(R"(    e4        100   64 +-?\d+\.\d\d     991\.0   0  Y\n)")) << output_;
+  EXPECT_TRUE(Shows("    e4        100   64 ", "     991.0   0  Y")) << output_;
   EXPECT_TRUE(Played() == "e4" || Played() == "d4") << output_;
   EXPECT_EQ(block[0]->ply_pv[0].depth, 0);
   EXPECT_EQ(std::string(kibitz_text), "book moves (e4 64%, d4 32%)\n");
@@ -142,8 +150,10 @@ TEST_F(BookProbe, SelectionBookPercentagesTakeTheirShare) {
   ASSERT_EQ(Probe(1), 1) << output_;
   EXPECT_NE(output_.find("               book moves {d4, c4}\n"), std::string::npos) << output_;
   // 60 and 40 add up to 100, taken as 99: the base is 1000 / 0.01.
-  EXPECT_TRUE(Shows(R"(    d4!         0    0 +-?\d+\.\d\d   60000\.\d  60  Y\n)")) << output_;
-  EXPECT_TRUE(Shows(R"(    c4!         0    0 +-?\d+\.\d\d   40000\.\d  40  Y\n)")) << output_;
+  EXPECT_TRUE(Shows("    d4!         0    0 ", "  60  Y")) << output_;
+  EXPECT_TRUE(Shows("    c4!         0    0 ", "  40  Y")) << output_;
+  EXPECT_NE(output_.find("   60000."), std::string::npos) << output_;
+  EXPECT_NE(output_.find("   40000."), std::string::npos) << output_;
   EXPECT_TRUE(Played() == "d4" || Played() == "c4");
 }
 
@@ -197,6 +207,33 @@ TEST_F(BookProbe, ARepeatingRootMoveEndsTheProbe) {
   book_file = Open("book.bin", {{Key(1, "e2e4"), kWhiteWon << 24 | 10, 0.0f}});
   EXPECT_EQ(Probe(1), 0) << output_;
   NewGame();
+}
+
+TEST_F(BookProbe, ARepetitionNeedsTheSameSideToMove) {
+  NewGame();
+  SetFen(block[0], "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  PlayMoves({"Ra2", "Kd8", "Ra1", "Ke8", "Ra3", "Kf8", "Ra2", "Ke8", "Ra1"});
+  block[0]->ply_status[1] = block[0]->ply_status[0];
+  // Kd8 sets up the board of the position after 2.Ra1, but with White to move this time.
+  book_file = Open("book.bin", {{Key(0, "e8d8"), kBlackWon << 24 | 10, 0.0f}});
+  ASSERT_EQ(Probe(0), 1) << output_;
+  EXPECT_EQ(OutputMove(block[0], 1, 0, block[0]->ply_pv[0].moves[1]), std::string("Kd8"));
+  NewGame();
+}
+
+TEST_F(BookProbe, PredictingInTournamentModeSearchesTheMovesOffTheBook) {
+  book_file = Open("book.bin", {{Key(1, "e2e4"), kWhiteWon << 24 | 100, 0.0f},
+                                {Key(1, "d2d4"), kWhiteWon << 24 | 90, 0.0f}});
+  puzzling = 1;
+  mode = MODE_TOURNAMENT;
+  search_depth = 1;
+  EXPECT_EQ(Probe(1), 1) << output_;
+  puzzling = 0;
+  mode = MODE_NORMAL;
+  EXPECT_NE(output_.find("               moves considered {only non-book moves}\n"), std::string::npos) << output_;
+  EXPECT_EQ(n_root_moves, 18);
+  const std::string move = MoveText(block[0]->ply_pv[0].moves[1]);
+  EXPECT_TRUE(move != "e2e4" && move != "d2d4") << move;
 }
 
 TEST_F(BookProbe, SubCommands) {
