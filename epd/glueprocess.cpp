@@ -138,10 +138,6 @@ bool LoadValidPosition(const EPDRecord* record, long line_number) {
   return false;
 }
 
-void SetNumber(EPDRecord* record, int index, long long number) {
-  EPDOperationSetSymbol(record, index, std::to_string(number).c_str());
-}
-
 void Unlink(EPDRecord* record, EPDOperation* operation) {
   (operation->prev ? operation->prev->next : record->first) = operation->next;
   (operation->next ? operation->next->prev : record->last) = operation->prev;
@@ -246,10 +242,11 @@ bool Analyze(EPDRecord*& record, long line_number, long* counter) {
   last_pv = tree->ply_pv[0];
   last_value = value;
   EGHostPositionToKit(tree, game_wtm);
-  SetNumber(record, EPD_OP_ACD, iteration ? iteration : 1);
-  SetNumber(record, EPD_OP_ACN, tree->stats.nodes ? static_cast<long long>(tree->stats.nodes) : 1);
-  SetNumber(record, EPD_OP_ACS, elapsed ? elapsed : 1);
-  SetNumber(record, EPD_OP_CE, CentipawnEvaluation(value));
+  EPDOperationSetLong(record, EPD_OP_ACD, iteration ? iteration : 1);
+  EPDOperationSetLong(record, EPD_OP_ACN,
+                      tree->stats.nodes ? static_cast<long long>(tree->stats.nodes) : 1);
+  EPDOperationSetLong(record, EPD_OP_ACS, elapsed ? elapsed : 1);
+  EPDOperationSetLong(record, EPD_OP_CE, CentipawnEvaluation(value));
   EPDOperationDelete(record, EPD_OP_PM);
   if (LineToPV(last_pv, record)) return true;
   RefuseLine(line_number, "gave a line that the toolkit cannot follow");
@@ -261,9 +258,9 @@ bool Enumerate(EPDRecord*& record, long line_number, int depth, unsigned long lo
   const std::time_t start = std::time(nullptr);
   const unsigned long long count = depth == 0 ? 1 : EPDCountLeaves(depth);
   *total += count;
-  SetNumber(record, EPD_OP_ACD, depth);
-  EPDOperationSetSymbol(record, EPD_OP_ACN, std::to_string(count).c_str());
-  SetNumber(record, EPD_OP_ACS, std::time(nullptr) - start);
+  EPDOperationSetLong(record, EPD_OP_ACD, depth);
+  EPDOperationSetLong(record, EPD_OP_ACN, static_cast<long long>(count));
+  EPDOperationSetLong(record, EPD_OP_ACS, std::time(nullptr) - start);
   return true;
 }
 
