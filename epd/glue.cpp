@@ -1,11 +1,11 @@
 #include "epd/glue.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "epd/game.h"
+#include "epd/tokens.h"
 #include "epd/gluehelp.h"
 #include "epd/gluepgn.h"
 #include "epd/glueprocess.h"
@@ -72,16 +72,13 @@ static_assert(std::size(commands) == EG_COMMAND_COUNT);
 // must not re-enter the glue.
 const char* running = nullptr;
 
+// A copy of the line's tokens: a line read during a search that a command runs re-splits the
+// toolkit's token list, never the running command's tokens.
 EGTokens Split(const char* line) {
+  EPDSplitTokens(line);
   EGTokens tokens;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(line);
-  for (;;) {
-    while (*p && std::isspace(*p)) p++;
-    if (!*p) return tokens;
-    const unsigned char* start = p;
-    while (*p && !std::isspace(*p)) p++;
-    tokens.emplace_back(reinterpret_cast<const char*>(start), p - start);
-  }
+  for (int i = 0; i < EPDTokenTotal(); i++) tokens.emplace_back(EPDTokenAt(i));
+  return tokens;
 }
 
 // The table index of a command name, or -1.
