@@ -68,12 +68,7 @@ constexpr GlueCommand commands[] = {
 };
 static_assert(std::size(commands) == EG_COMMAND_COUNT);
 
-// The glue command that runs: the search of epdpfga polls for input, and a glue line read there
-// must not re-enter the glue.
-const char* running = nullptr;
-
-// A copy of the line's tokens: a line read during a search that a command runs re-splits the
-// toolkit's token list, never the running command's tokens.
+// A copy of the line's tokens, so that the command's work may use the toolkit's token list.
 EGTokens Split(const char* line) {
   EPDSplitTokens(line);
   EGTokens tokens;
@@ -156,13 +151,7 @@ int EGDispatch(const char* line) {
     std::printf("EG fault: can't locate valid EG command\n");
     return 0;
   }
-  if (running) {
-    std::printf("EG fault: %s can't run while %s runs\n", tokens[0].c_str(), running);
-    return 0;
-  }
-  running = commands[index].name;
   const bool done = Run(commands[index], tokens);
-  running = nullptr;
   if (!done) std::printf("EG fault: a problem occurred during %s processing\n", tokens[0].c_str());
   std::fflush(stdout);
   return done ? 1 : 0;
