@@ -282,14 +282,16 @@ bool ReportCook(EPDRecord*& record, long* counter) {
   return true;
 }
 
-// The totals of epdscor.
+// The analysis operations that epdscor sums, in the order of its report.
+enum Scored : int { ACD, ACN, ACS, SCORED_COUNT };
+constexpr int scored_opcodes[SCORED_COUNT] = {EPD_OP_ACD, EPD_OP_ACN, EPD_OP_ACS};
+
+// The totals of epdscor; an operation missing from one counted record drops out of the report.
 struct ScoreStats {
-  bool have[3] = {true, true, true};  // acd, acn, acs
+  bool have[SCORED_COUNT] = {true, true, true};
   long long total_count = 0, solved_count = 0, unsolved_count = 0;
-  long long total[3] = {}, solved[3] = {}, unsolved[3] = {};
+  long long total[SCORED_COUNT] = {}, solved[SCORED_COUNT] = {}, unsolved[SCORED_COUNT] = {};
 };
-constexpr int SCORED[3] = {EPD_OP_ACD, EPD_OP_ACN, EPD_OP_ACS};
-constexpr int ACN = 1, ACS = 2;
 
 // The move a record's analysis settled on: pv, else pm, else sv, else sm.
 const char* ResultMove(const EPDRecord* record) {
@@ -304,13 +306,13 @@ bool Score(EPDRecord*& record, ScoreStats* stats) {
   const char* result = ResultMove(record);
   if ((!am && !bm) || !result) return true;
   const bool solved = (!am || !EPDOperandFind(am, result)) && (!bm || EPDOperandFind(bm, result));
-  const char* values[3];
-  for (int i = 0; i < 3; i++) {
-    values[i] = EGFirstOperand(record, SCORED[i]);
+  const char* values[SCORED_COUNT];
+  for (int i = 0; i < SCORED_COUNT; i++) {
+    values[i] = EGFirstOperand(record, scored_opcodes[i]);
     if (!values[i]) stats->have[i] = false;
   }
   stats->total_count++;
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < SCORED_COUNT; i++) {
     if (!stats->have[i]) continue;
     const long long value = std::atoll(values[i]);
     stats->total[i] += value;
@@ -322,11 +324,12 @@ bool Score(EPDRecord*& record, ScoreStats* stats) {
 
 // The sums of one group (total, solved or unsolved) over its count.
 void PrintGroup(const char* name, const ScoreStats& stats, const long long* sums, long long count) {
-  static constexpr const char* opcodes[3] = {"acd", "acn", "acs"};
-  for (int i = 0; i < 3; i++)
-    if (stats.have[i])
-      std::printf("%s %s: %lld   mean %s %s: %.2f\n", name, opcodes[i], sums[i], name, opcodes[i],
-                  static_cast<double>(sums[i]) / count);
+  for (int i = 0; i < SCORED_COUNT; i++) {
+    if (!stats.have[i]) continue;
+    const char* opcode = EPDOpcodeName(scored_opcodes[i]);
+    std::printf("%s %s: %lld   mean %s %s: %.2f\n", name, opcode, sums[i], name, opcode,
+                static_cast<double>(sums[i]) / count);
+  }
   if (stats.have[ACS] && stats.have[ACN] && sums[ACS] != 0)
     std::printf("%s mean node frequency: %.2f Hz\n", name,
                 static_cast<double>(sums[ACN]) / sums[ACS]);
