@@ -181,7 +181,8 @@ uint64 TableEntries(uint64 entries, uint64 bucket, std::size_t entry_size) {
   return n > SIZE_MAX / entry_size ? 0 : n;
 }
 
-// Allocates a table of entries, replacing table; the fallback when memory is short.
+// Allocates a table of entries, replacing table. When memory is short a table keeps its old
+// memory; one that had none is the fallback.
 template <typename T>
 int Allocate(T*& table, uint64& size, uint64& mask, uint64 entries, uint64 bucket, T* fallback) {
   const uint64 n = TableEntries(entries, bucket, sizeof(T));
@@ -189,8 +190,8 @@ int Allocate(T*& table, uint64& size, uint64& mask, uint64 entries, uint64 bucke
   void* memory = table;
   if (table == fallback)
     AlignedMalloc(&memory, HASH_ALIGNMENT, n * sizeof(T));
-  else
-    AlignedRemalloc(&memory, HASH_ALIGNMENT, n * sizeof(T));
+  else if (!AlignedRemalloc(&memory, HASH_ALIGNMENT, n * sizeof(T)))
+    return 0;  // the old table stays as it is
   table = memory ? static_cast<T*>(memory) : fallback;
   size = memory ? n : bucket;
   mask = (size - 1) & ~(bucket - 1);

@@ -7,9 +7,11 @@
 #include "engine/iterate.h"
 #include "engine/position.h"
 #include "engine/searchblock.h"
+#include "shell/edit.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/learning.h"
 #include "shell/option.h"
 
 namespace {
@@ -66,6 +68,12 @@ int OptionSetboard(SearchBlock* tree) {
   return OPTION_DONE;
 }
 
+int OptionEdit(SearchBlock* tree) {
+  Edit(tree);
+  AdoptPosition(tree);
+  return OPTION_DONE;
+}
+
 int OptionFen(SearchBlock* tree) {
   nargs = ReadParse(buffer, args, FEN_DELIMITERS);
   SetPosition(tree, nargs, args);
@@ -75,7 +83,7 @@ int OptionFen(SearchBlock* tree) {
 int OptionQuit(SearchBlock*) {
   quit = 1;
   abort_search = 1;
-  // The book's learn values are written here once the game has left the book.
+  if (learning_hooks.game_end) learning_hooks.game_end();
   if (!pondering && !thinking) BrenikExit(0);
   return OPTION_DONE;
 }

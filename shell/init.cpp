@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/bookfile.h"
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/bitboard.h"
 #include "engine/hash.h"
 #include "engine/host.h"
@@ -23,6 +26,10 @@
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/interrupt.h"
+#include "shell/learning.h"
+#if BRENIK_EPD
+#include "epd/glue.h"
+#endif
 
 int hardware_processors = 0;
 char book_path[PATH_SIZE] = ".";
@@ -59,6 +66,19 @@ void LogNames(int id) {
   std::snprintf(history_filename, FILENAME_SIZE, "%s/game.%03d", log_path, id);
 }
 
+bool Exists(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0;
+}
+
+// A game file that holds a record keeps its game: only an empty or missing one may go.
+bool EmptyGameFile(int id) {
+  char name[FILENAME_SIZE];
+  std::snprintf(name, sizeof name, "%s/game.%03d", log_path, id);
+  struct stat info;
+  return stat(name, &info) != 0 ? errno == ENOENT : info.st_size == 0;
+}
+
 bool ShortUnusedLog(int id) {
   if (!SHORT_LOGS_REUSED) return false;
   char name[FILENAME_SIZE];
@@ -66,7 +86,8 @@ bool ShortUnusedLog(int id) {
   const int fd = open(name, O_RDWR | RUN_FILE_FLAGS);
   if (fd < 0) return false;
   struct stat info;
-  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES && LockRunFile(fd);
+  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES &&
+                     EmptyGameFile(id) && LockRunFile(fd);
   close(fd);
   return reuse;
 }
@@ -124,14 +145,14 @@ void InitializeBookFiles() {
 // The last word of book.bin tells the format; an unreadable word counts as an old book.
 void CheckBookVersion() {
   if (!book_file) return;
-  std::uint32_t format = 0;
+  unsigned char word[4] = {};
   errno = 0;
-  if (std::fseek(book_file, -static_cast<long>(sizeof format), SEEK_END) != 0 ||
-      std::fread(&format, sizeof format, 1, book_file) != 1) {
+  if (std::fseek(book_file, -static_cast<long>(sizeof word), SEEK_END) != 0 ||
+      std::fread(word, sizeof word, 1, book_file) != 1) {
     std::fprintf(stderr, "Initialize() fread error: %s\n",
                  errno ? std::strerror(errno) : "book.bin is too short");
-    format = 0;
   }
+  const std::uint32_t format = BookIn32(word);
   if (format > OLDEST_BOOK_FORMAT) return;
   Print(DISPLAY_ALWAYS, "\nERROR!  book.bin not made by version 23.0 or later\n");
   std::fclose(book_file);
@@ -181,6 +202,16 @@ void InitializeEngineHost() {
   engine_host.check_input = CheckInput;
   engine_host.interrupt = Interrupt;
   engine_host.end_program = BrenikExit;
+  engine_host.book = Book;
+  engine_host.book_ponder_move = BookPonderMove;
+  learning_hooks.after_move = LearnAfterMove;
+  learning_hooks.game_result = LearnResult;
+  learning_hooks.game_end = LearnGameEnd;
+}
+
+void OpenBookFiles() {
+  InitializeBookFiles();
+  CheckBookVersion();
 }
 
 void Initialize() {
@@ -194,9 +225,15 @@ void Initialize() {
   InitializeChessBoard(tree);
   InitializeKillers();
   tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
+#if BRENIK_EPD
+  static_assert(EG_GAME_RECORD_TEXT == HISTORY_TEXT_SIZE);
+  EGStartup({&history_file, ReadHistoryRecord, WriteHistoryRecord, [] {
+               char line[BUFFER_SIZE];
+               Read(1, line);
+             }});
+#endif
   InitializeConsole();
-  InitializeBookFiles();
-  CheckBookVersion();
+  OpenBookFiles();
   InitializeLogFiles();
   InitializeHashes();
   InitializeSplitBlocks();
@@ -209,9 +246,8 @@ void Initialize() {
 int InitializeGetLogID() {
   for (int probe = 0; probe < LOG_PROBES; probe++, log_id++) {
     LogNames(log_id);
-    FILE* existing = std::fopen(log_filename, "r");
-    if (!existing) break;
-    std::fclose(existing);
+    // A game file left without its log is a game all the same.
+    if (!Exists(log_filename) && !Exists(history_filename)) break;
   }
   // A nearly empty previous pair is taken over, unless a running copy still writes it.
   if (ShortUnusedLog(log_id - 1)) log_id--;

@@ -26,6 +26,39 @@ char token_space[MAX_ARGS][ARG_SIZE];
 // Set while the rest of an over-long line is being thrown away, up to its newline.
 bool skipping_long_line = false;
 
+// Command files run from inside command files: the stream each interrupted, with the lines
+// already read from it.
+constexpr int MAX_INPUT_FILES = 16;
+struct SuspendedInput {
+  FILE* stream;
+  bool skipping_long_line;
+  char pending[BUFFER_SIZE];
+};
+SuspendedInput suspended[MAX_INPUT_FILES];
+int nsuspended = 0;
+
+// Whether the line last handed out was typed at a terminal; the unterminated last line of a
+// file is handed out after its stream has been left, so it is marked as it waits.
+bool line_from_terminal = false;
+bool file_tail_pending = false;
+
+// Closes a command file's stream and goes back to the input it interrupted, whose lines read
+// already follow what is still pending.
+void LeaveStream() {
+  if (input_stream != stdin) std::fclose(input_stream);
+  input_stream = stdin;
+  if (nsuspended == 0) return;
+  const SuspendedInput& previous = suspended[--nsuspended];
+  input_stream = previous.stream;
+  if (std::strlen(cmd_buffer) + std::strlen(previous.pending) >= BUFFER_SIZE) {
+    Print(DISPLAY_ALWAYS, "ERROR, input line longer than %d characters ignored\n", BUFFER_SIZE - 2);
+    cmd_buffer[0] = 0;
+    file_tail_pending = false;
+  }
+  std::strcat(cmd_buffer, previous.pending);
+  skipping_long_line = previous.skipping_long_line;
+}
+
 // Appends the bytes read to the pending input; the tail of an over-long line is dropped.
 void AppendInput(const char* bytes, int count) {
   if (skipping_long_line) {
@@ -53,9 +86,11 @@ void RejectOverlongLine() {
 // At the end of a stream an unterminated last line still counts as a line of that stream.
 void EndStream() {
   skipping_long_line = false;
-  if (cmd_buffer[0] && !std::strchr(cmd_buffer, '\n')) std::strcat(cmd_buffer, "\n");
-  if (input_stream != stdin) std::fclose(input_stream);
-  input_stream = stdin;
+  if (cmd_buffer[0] && !std::strchr(cmd_buffer, '\n')) {
+    std::strcat(cmd_buffer, "\n");
+    file_tail_pending = input_stream != stdin;
+  }
+  LeaveStream();
 }
 
 // Moves the first pending line, without its newline, to `line`.
@@ -65,6 +100,8 @@ void TakeLine(char* line) {
   std::memcpy(line, cmd_buffer, length);
   line[length] = 0;
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+  line_from_terminal = !file_tail_pending && input_stream == stdin && StandardInputIsTerminal();
+  file_tail_pending = false;
   std::memmove(cmd_buffer, newline + 1, std::strlen(newline + 1) + 1);
 }
 
@@ -96,6 +133,29 @@ int ReadInput() {
 void ReadClear() {
   cmd_buffer[0] = 0;
   skipping_long_line = false;
+  file_tail_pending = false;
+}
+
+bool InputPush(FILE* file) {
+  if (nsuspended == MAX_INPUT_FILES) return false;
+  SuspendedInput& previous = suspended[nsuspended++];
+  previous.stream = input_stream;
+  previous.skipping_long_line = skipping_long_line;
+  std::strcpy(previous.pending, cmd_buffer);
+  ReadClear();
+  input_stream = file;
+  return true;
+}
+
+void InputExit() {
+  ReadClear();
+  LeaveStream();
+}
+
+bool LineFromTerminal() {
+  const bool terminal = line_from_terminal;
+  line_from_terminal = false;
+  return terminal;
 }
 
 int Read(int wait, char* line) {

@@ -22,7 +22,8 @@
 
 int allow_memory = 1;
 int allow_cores = 1;
-int pong = 0;
+int pending_pongs[PENDING_PONGS];
+int pending_pong_count = 0;
 int brenik_rating = 2500;
 int opponent_rating = 2500;
 int mode = MODE_NORMAL;
@@ -55,6 +56,7 @@ constexpr int AK_KIBITZ_LEVEL = 4;
 constexpr int DEFAULT_OWN_RATING = 2500;
 constexpr int DEFAULT_OPPONENT_RATING = 2300;
 constexpr int MAX_RATING_GAP = 300;
+constexpr int MAX_RATING = 5000;
 constexpr int STRONGER_DRAW_SCORE = -37;  // draws are unwelcome against a much weaker player
 constexpr int RATING_POINTS_PER_CP = 8;
 
@@ -293,12 +295,19 @@ int OptionName(SearchBlock*) {
   return 1;
 }
 
+void AnswerPings() {
+  for (int i = 0; i < pending_pong_count; i++) Print(DISPLAY_PROTOCOL, "pong %d\n", pending_pongs[i]);
+  pending_pong_count = 0;
+}
+
+// Every ping is answered, in order: those that come while the engine thinks wait for its move.
 int OptionPing(SearchBlock*) {
   if (pondering) {
     Print(DISPLAY_PROTOCOL, "pong %s\n", args[1]);
-  } else {
-    pong = std::atoi(args[1]);
+    return 1;
   }
+  if (pending_pong_count == PENDING_PONGS) AnswerPings();
+  pending_pongs[pending_pong_count++] = std::atoi(args[1]);
   return 1;
 }
 
@@ -336,8 +345,14 @@ int OptionRating(SearchBlock*) {
     std::printf("usage:  rating <Brenik> <opponent>\n");
     return 1;
   }
-  brenik_rating = std::atoi(args[1]);
-  opponent_rating = std::atoi(args[2]);
+  const long own = std::strtol(args[1], nullptr, 10);
+  const long other = std::strtol(args[2], nullptr, 10);
+  if (own < 0 || own > MAX_RATING || other < 0 || other > MAX_RATING) {
+    Print(DISPLAY_ALWAYS, "ERROR.  ratings must be from 0 to %d\n", MAX_RATING);
+    return 1;
+  }
+  brenik_rating = static_cast<int>(own);
+  opponent_rating = static_cast<int>(other);
   if (brenik_rating == 0 && opponent_rating == 0) {
     brenik_rating = DEFAULT_OWN_RATING;
     opponent_rating = DEFAULT_OPPONENT_RATING;

@@ -218,3 +218,16 @@ EngineRun RunEngine(const EngineOptions& options, const std::string& input) {
   const int status = engine.Wait();
   return {status, engine.output(), engine.errors()};
 }
+
+std::string FindProgram(const std::string& name) {
+  std::vector<std::string> dirs = {"/usr/games"};
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream list(path);
+    for (std::string dir; std::getline(list, dir, ':');) dirs.insert(dirs.end() - 1, dir);
+  }
+  for (const std::string& dir : dirs) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}

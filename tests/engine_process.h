@@ -76,3 +76,7 @@ struct EngineRun {
 
 // Starts the engine, writes `input` to it, closes its input and waits for the end.
 EngineRun RunEngine(const EngineOptions& options, const std::string& input);
+
+// A program on the PATH, or in the games directory where Debian installs the GUI, the engines
+// and the PGN tools; empty when there is none.
+std::string FindProgram(const std::string& name);
