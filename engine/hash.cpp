@@ -261,7 +261,8 @@ int HashProbe(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int bet
     case HASH_EXACT:
       if (*value <= alpha || *value >= beta) return HASH_CUTOFF;
       Write(*entry, WithAge(word1), key);
-      AppendPathTail(tree, ply, wtm, key);
+      // A probe of the game position itself (for a move to ponder) has no line above it.
+      if (ply > 0) AppendPathTail(tree, ply, wtm, key);
       return HASH_CUTOFF;
     default:
       return result;

@@ -67,7 +67,7 @@ TEST_F(Analysis, GuiSessionOverTheProtocol) {
   engine.Send("exit\n");
   ASSERT_TRUE(engine.WaitFor("analyze complete.\n", 20000, seen)) << engine.output();
   engine.Send("force\nsavepos\nquit\n");
-  EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_EQ(engine.Wait(), 0) << engine.errors();
   EXPECT_NE(engine.output().find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", seen),
             std::string::npos)
       << engine.output();

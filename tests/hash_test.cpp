@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -203,6 +204,21 @@ TEST_F(HashTest, ExactHitInsideTheWindowAppendsTheStoredLine) {
   EXPECT_EQ(MoveText(line.moves[2]), "e2e4");
   EXPECT_EQ(MoveText(line.moves[4]), "g1f3");
   EXPECT_EQ(line.depth, 9);
+}
+
+// The move to ponder is looked up at the game position, ply 0: an exact hit there gives its move
+// and touches no line (there is none above the root), nor what lies before the lines.
+TEST_F(HashTest, AnExactHitAtTheGamePositionGivesItsMoveOnly) {
+  HashStore(tree, 0, 5, white, HASH_EXACT, 10, kMove);
+  int32* tail = tree->move_buffer + MOVE_BUFFER_SIZE - 200;
+  std::fill(tail, tail + 200, 0x5a5a5a5a);
+  const SearchPath first = tree->ply_pv[0];
+  int value = 0;
+  EXPECT_EQ(Probe(0, 0, -999999, 999999, &value), HASH_CUTOFF);
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(tree->ply_hash_moves[0], kMove);
+  EXPECT_TRUE(std::all_of(tail, tail + 200, [](int32 word) { return word == 0x5a5a5a5a; }));
+  EXPECT_EQ(std::memcmp(&first, &tree->ply_pv[0], sizeof first), 0);
 }
 
 TEST_F(HashTest, ATornTailIsCutAtItsFirstIllegalMove) {
