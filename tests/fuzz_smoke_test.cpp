@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kShards = 8;
-constexpr int kSessionsPerShard = 6;
+constexpr int kSessionsPerShard = 12;
 constexpr int kLinesPerSession = 40;
 constexpr int kSessionTimeoutMs = 30000;
 constexpr unsigned kSeed = 20250612;
@@ -77,8 +77,10 @@ class Generator {
       if (command.name && !Skipped(command.name)) names_.push_back(command.name);
   }
 
+  // Half the sessions speak to the program as a GUI does.
   std::string Session() {
-    std::string text = kPreamble;
+    std::string text = Below(2) ? "xboard\nprotover 2\n" : "";
+    text.append(kPreamble);
     for (int i = 0; i < kLinesPerSession; i++) text.append(Line()).append("\n");
     return text.append(kEpilogue);
   }
@@ -107,8 +109,8 @@ class Generator {
 
   std::string Line() {
     const int kind = Below(10);
-    if (kind == 0) return Pick(kMoves);
-    if (kind == 1) return Pick(kFens);
+    if (kind <= 1) return Pick(kMoves);
+    if (kind == 2) return Pick(kFens);
     const std::string name = Pick(names_);
     std::string line = name;
     for (const SafeArguments& safe : kSafe)
