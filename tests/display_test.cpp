@@ -213,8 +213,10 @@ class EvtestTest : public CommandTest {
     CommandTest::SetUp();
     InitializeInput();
   }
+  // One file per test: ctest runs the tests of this fixture at the same time.
   std::string RunFile(const std::string& lines) {
-    const std::string name = ::testing::TempDir() + "evtest_positions.epd";
+    const std::string name = ::testing::TempDir() + "evtest_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".epd";
     std::ofstream(name) << lines;
     return Run(OptionEvtest, "evtest " + name);
   }

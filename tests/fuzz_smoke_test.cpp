@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kShards = 8;
-constexpr int kSessionsPerShard = 6;
+constexpr int kSessionsPerShard = 12;
 constexpr int kLinesPerSession = 40;
 constexpr int kSessionTimeoutMs = 30000;
 constexpr unsigned kSeed = 20250612;
@@ -31,7 +31,7 @@ const std::array<const char*, 22> kNumbers = {
     "2147483647", "-2147483648", "4294967296", "99999999999999999999", "1e9", "1g", "0.5",
     "-0.0", "x", ""};
 
-const std::array<const char*, 14> kFens = {
+const std::array<const char*, 16> kFens = {
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
     "4k3/8/8/8/8/8/8/4RK2 b - - 0 1",
@@ -45,11 +45,14 @@ const std::array<const char*, 14> kFens = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6",
     "k7/8/8/8/8/8/8/7K w KQkq -",
     "9/8/8/8/8/8/8/8 w",
-    "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - -"};
+    "kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - -",
+    "8/8/8/KPp4r/8/8/8/7k w - c6",
+    "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3"};
 
-const std::array<const char*, 20> kMoves = {
+const std::array<const char*, 25> kMoves = {
     "e4", "e2e4", "d4", "Nf3", "e5", "d5", "Nc6", "O-O", "O-O-O", "exd6", "exf6", "e5f6",
-    "a8=Q", "a7a8q", "h1=N", "Kxe1", "Qxf7", "e9e4", "zz", "Bb5+"};
+    "a8=Q", "a7a8q", "h1=N", "Kxe1", "Qxf7", "e9e4", "zz", "Bb5+", "c4", "c5", "bxc6", "e5d6",
+    "Rxe8"};
 
 const std::array<const char*, 14> kWords = {
     "on", "off", "*", "white", "black", "all", "log.001", "game.001", "noise", "moves",
@@ -77,8 +80,10 @@ class Generator {
       if (command.name && !Skipped(command.name)) names_.push_back(command.name);
   }
 
+  // Half the sessions speak to the program as a GUI does.
   std::string Session() {
-    std::string text = kPreamble;
+    std::string text = Below(2) ? "xboard\nprotover 2\n" : "";
+    text.append(kPreamble);
     for (int i = 0; i < kLinesPerSession; i++) text.append(Line()).append("\n");
     return text.append(kEpilogue);
   }
@@ -107,8 +112,8 @@ class Generator {
 
   std::string Line() {
     const int kind = Below(10);
-    if (kind == 0) return Pick(kMoves);
-    if (kind == 1) return Pick(kFens);
+    if (kind <= 1) return Pick(kMoves);
+    if (kind == 2) return Pick(kFens);
     const std::string name = Pick(names_);
     std::string line = name;
     for (const SafeArguments& safe : kSafe)
