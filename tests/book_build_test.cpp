@@ -128,6 +128,19 @@ TEST_F(BookBuild, MaxplyMarksResultsAndIllegalMoves) {
   EXPECT_EQ(marks, 0x10 | 0x08 | 0x0A | 0x01);
 }
 
+TEST_F(BookBuild, AGameFromAFenTagStartsThere) {
+  const std::string games =
+      "[Site \"a\"]\n[Result \"0-1\"]\n"
+      "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n"
+      "1... e5 2. Nf3 Nc6 0-1\n\n"
+      "[Site \"b\"]\n[Result \"1-0\"]\n1. d4 d5 1-0\n";
+  folder_.Write("f.pgn", games);
+  const std::string output = Build("book create f.pgn 10");
+  EXPECT_NE(output.find("parsed 5 moves (2 games)."), std::string::npos) << output;
+  EXPECT_NE(output.find("found 0 errors during parsing."), std::string::npos) << output;
+  EXPECT_EQ(CheckBook(folder_.File("book.bin")).records.size(), 5u);
+}
+
 TEST_F(BookBuild, MinplayAndWinLoseFilters) {
   std::string games;
   const auto add = [&games](const char* result, int times) {
