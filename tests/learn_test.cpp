@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <string>
 
 #include "book/learn.h"
@@ -96,6 +97,12 @@ TEST_F(Learning, FunctionByDepthRatingAndSign) {
   for (const Case& c : cases)
     EXPECT_EQ(LearnFunction(c.value, c.depth, c.difference, c.negative), c.expected)
         << c.value << " " << c.depth << " " << c.difference;
+  learning = 2000000000;  // a range this wide clamps nothing and overflows nothing
+  EXPECT_EQ(LearnFunction(INT_MAX, 40, -1000, 0), INT_MAX);
+  EXPECT_EQ(LearnFunction(INT_MIN, 40, 1000, 1), INT_MIN);
+  learning = 100;
+  EXPECT_EQ(RunCommand("learn 99999999999").text, "usage:  learn <n>|clear\n");
+  EXPECT_EQ(learning, 100);
 }
 
 TEST_F(Learning, ValueOfTheFirstTenSearchesOutOfBook) {
