@@ -1,11 +1,11 @@
 #include "epd/glue.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "epd/game.h"
+#include "epd/tokens.h"
 #include "epd/gluehelp.h"
 #include "epd/gluepgn.h"
 #include "epd/glueprocess.h"
@@ -68,20 +68,12 @@ constexpr GlueCommand commands[] = {
 };
 static_assert(std::size(commands) == EG_COMMAND_COUNT);
 
-// The glue command that runs: the search of epdpfga polls for input, and a glue line read there
-// must not re-enter the glue.
-const char* running = nullptr;
-
+// A copy of the line's tokens, so that the command's work may use the toolkit's token list.
 EGTokens Split(const char* line) {
+  EPDSplitTokens(line);
   EGTokens tokens;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(line);
-  for (;;) {
-    while (*p && std::isspace(*p)) p++;
-    if (!*p) return tokens;
-    const unsigned char* start = p;
-    while (*p && !std::isspace(*p)) p++;
-    tokens.emplace_back(reinterpret_cast<const char*>(start), p - start);
-  }
+  for (int i = 0; i < EPDTokenTotal(); i++) tokens.emplace_back(EPDTokenAt(i));
+  return tokens;
 }
 
 // The table index of a command name, or -1.
@@ -159,13 +151,7 @@ int EGDispatch(const char* line) {
     std::printf("EG fault: can't locate valid EG command\n");
     return 0;
   }
-  if (running) {
-    std::printf("EG fault: %s can't run while %s runs\n", tokens[0].c_str(), running);
-    return 0;
-  }
-  running = commands[index].name;
   const bool done = Run(commands[index], tokens);
-  running = nullptr;
   if (!done) std::printf("EG fault: a problem occurred during %s processing\n", tokens[0].c_str());
   std::fflush(stdout);
   return done ? 1 : 0;

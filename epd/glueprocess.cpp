@@ -138,10 +138,6 @@ bool LoadValidPosition(const EPDRecord* record, long line_number) {
   return false;
 }
 
-void SetNumber(EPDRecord* record, int index, long long number) {
-  EPDOperationSetSymbol(record, index, std::to_string(number).c_str());
-}
-
 void Unlink(EPDRecord* record, EPDOperation* operation) {
   (operation->prev ? operation->prev->next : record->first) = operation->next;
   (operation->next ? operation->next->prev : record->last) = operation->prev;
@@ -241,15 +237,20 @@ bool Analyze(EPDRecord*& record, long line_number, long* counter) {
   ponder = 0;
   tree->ply_status[1] = tree->ply_status[0];
   const std::time_t start = std::time(nullptr);
+  // Marked as the engine's own search, so that input during it cannot change the position
+  // being searched (commands that need an idle engine are refused, "?" ends the search).
+  thinking = 1;
   const int value = Iterate(game_wtm, 1, 0);
+  thinking = 0;
   const long long elapsed = std::time(nullptr) - start;
   last_pv = tree->ply_pv[0];
   last_value = value;
   EGHostPositionToKit(tree, game_wtm);
-  SetNumber(record, EPD_OP_ACD, iteration ? iteration : 1);
-  SetNumber(record, EPD_OP_ACN, tree->stats.nodes ? static_cast<long long>(tree->stats.nodes) : 1);
-  SetNumber(record, EPD_OP_ACS, elapsed ? elapsed : 1);
-  SetNumber(record, EPD_OP_CE, CentipawnEvaluation(value));
+  EPDOperationSetLong(record, EPD_OP_ACD, iteration ? iteration : 1);
+  EPDOperationSetLong(record, EPD_OP_ACN,
+                      tree->stats.nodes ? static_cast<long long>(tree->stats.nodes) : 1);
+  EPDOperationSetLong(record, EPD_OP_ACS, elapsed ? elapsed : 1);
+  EPDOperationSetLong(record, EPD_OP_CE, CentipawnEvaluation(value));
   EPDOperationDelete(record, EPD_OP_PM);
   if (LineToPV(last_pv, record)) return true;
   RefuseLine(line_number, "gave a line that the toolkit cannot follow");
@@ -261,9 +262,9 @@ bool Enumerate(EPDRecord*& record, long line_number, int depth, unsigned long lo
   const std::time_t start = std::time(nullptr);
   const unsigned long long count = depth == 0 ? 1 : EPDCountLeaves(depth);
   *total += count;
-  SetNumber(record, EPD_OP_ACD, depth);
-  EPDOperationSetSymbol(record, EPD_OP_ACN, std::to_string(count).c_str());
-  SetNumber(record, EPD_OP_ACS, std::time(nullptr) - start);
+  EPDOperationSetLong(record, EPD_OP_ACD, depth);
+  EPDOperationSetLong(record, EPD_OP_ACN, static_cast<long long>(count));
+  EPDOperationSetLong(record, EPD_OP_ACS, std::time(nullptr) - start);
   return true;
 }
 
@@ -281,14 +282,16 @@ bool ReportCook(EPDRecord*& record, long* counter) {
   return true;
 }
 
-// The totals of epdscor.
+// The analysis operations that epdscor sums, in the order of its report.
+enum Scored : int { ACD, ACN, ACS, SCORED_COUNT };
+constexpr int scored_opcodes[SCORED_COUNT] = {EPD_OP_ACD, EPD_OP_ACN, EPD_OP_ACS};
+
+// The totals of epdscor; an operation missing from one counted record drops out of the report.
 struct ScoreStats {
-  bool have[3] = {true, true, true};  // acd, acn, acs
+  bool have[SCORED_COUNT] = {true, true, true};
   long long total_count = 0, solved_count = 0, unsolved_count = 0;
-  long long total[3] = {}, solved[3] = {}, unsolved[3] = {};
+  long long total[SCORED_COUNT] = {}, solved[SCORED_COUNT] = {}, unsolved[SCORED_COUNT] = {};
 };
-constexpr int SCORED[3] = {EPD_OP_ACD, EPD_OP_ACN, EPD_OP_ACS};
-constexpr int ACN = 1, ACS = 2;
 
 // The move a record's analysis settled on: pv, else pm, else sv, else sm.
 const char* ResultMove(const EPDRecord* record) {
@@ -303,13 +306,13 @@ bool Score(EPDRecord*& record, ScoreStats* stats) {
   const char* result = ResultMove(record);
   if ((!am && !bm) || !result) return true;
   const bool solved = (!am || !EPDOperandFind(am, result)) && (!bm || EPDOperandFind(bm, result));
-  const char* values[3];
-  for (int i = 0; i < 3; i++) {
-    values[i] = EGFirstOperand(record, SCORED[i]);
+  const char* values[SCORED_COUNT];
+  for (int i = 0; i < SCORED_COUNT; i++) {
+    values[i] = EGFirstOperand(record, scored_opcodes[i]);
     if (!values[i]) stats->have[i] = false;
   }
   stats->total_count++;
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < SCORED_COUNT; i++) {
     if (!stats->have[i]) continue;
     const long long value = std::atoll(values[i]);
     stats->total[i] += value;
@@ -321,11 +324,12 @@ bool Score(EPDRecord*& record, ScoreStats* stats) {
 
 // The sums of one group (total, solved or unsolved) over its count.
 void PrintGroup(const char* name, const ScoreStats& stats, const long long* sums, long long count) {
-  static constexpr const char* opcodes[3] = {"acd", "acn", "acs"};
-  for (int i = 0; i < 3; i++)
-    if (stats.have[i])
-      std::printf("%s %s: %lld   mean %s %s: %.2f\n", name, opcodes[i], sums[i], name, opcodes[i],
-                  static_cast<double>(sums[i]) / count);
+  for (int i = 0; i < SCORED_COUNT; i++) {
+    if (!stats.have[i]) continue;
+    const char* opcode = EPDOpcodeName(scored_opcodes[i]);
+    std::printf("%s %s: %lld   mean %s %s: %.2f\n", name, opcode, sums[i], name, opcode,
+                static_cast<double>(sums[i]) / count);
+  }
   if (stats.have[ACS] && stats.have[ACN] && sums[ACS] != 0)
     std::printf("%s mean node frequency: %.2f Hz\n", name,
                 static_cast<double>(sums[ACN]) / sums[ACS]);

@@ -66,10 +66,14 @@ void GeneratePawn(int square, int color) {
       AddMove(square, target, EPD_SPECIAL_NORMAL);
   }
   if (epd_position.ep == EPD_NO_SQUARE || rank != FIFTH_RANK[color]) return;
-  for (int side = 0; side < 2; side++)
-    if (EPDOnBoard(border + PAWN_CAPTURE_BORDER_STEP[color][side]) &&
-        epd_position.ep == square + PAWN_CAPTURE_STEP[color][side])
-      AddMove(square, epd_position.ep, EPD_SPECIAL_EN_PASSANT);
+  for (int side = 0; side < 2; side++) {
+    if (!EPDOnBoard(border + PAWN_CAPTURE_BORDER_STEP[color][side])) continue;
+    const int target = square + PAWN_CAPTURE_STEP[color][side];
+    // A stray square from an unchecked record must not capture onto a man or a missing pawn.
+    if (epd_position.ep == target && board[target] == EPD_VACANT &&
+        board[target - PAWN_STEP[color]] == EPDCode(epd_other_color[color], EPD_PAWN))
+      AddMove(square, target, EPD_SPECIAL_EN_PASSANT);
+  }
 }
 
 void GenerateSteps(int square, int color, const int* square_step, const int* border_step) {

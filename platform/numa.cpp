@@ -57,10 +57,14 @@ void ReadNodes() {
 
 }  // namespace
 
-void InitializeNuma(const NumaTopology& system) {
+NumaTopology InitializeNuma(const NumaTopology& system) {
+  const NumaTopology old = topology;
   topology = system;
   state = NumaState{};
+  return old;
 }
+
+bool NumaInstalled() { return topology.commit != nullptr; }
 
 const NumaState& Numa() { return state; }
 
@@ -105,13 +109,24 @@ bool NodeThreadStart(void (*routine)(int), int tid) {
   return handle != nullptr;
 }
 
-void* NodeLocalAlloc(std::size_t length, int tid) {
+void NodeRun(int tid, void (*work)(void*), void* context) {
   if (!state.detected) NodeDetect();
-  std::uint64_t old = 0;
-  if (state.enabled) old = topology.pin_current(state.masks[tid % NodeCount()]);
-  void* memory = topology.commit(length);
-  if (memory) std::memset(memory, 0, length);
+  const std::uint64_t old = state.enabled ? topology.pin_current(state.masks[tid % NodeCount()]) : 0;
+  work(context);
   if (old) topology.pin_current(old);
+}
+
+void* NodeLocalAlloc(std::size_t length, int tid) {
+  struct Request {
+    std::size_t length;
+    void* memory;
+  } request = {length, nullptr};
+  NodeRun(tid, [](void* context) {
+    Request& r = *static_cast<Request*>(context);
+    r.memory = topology.commit(r.length);
+    if (r.memory) std::memset(r.memory, 0, r.length);
+  }, &request);
+  void* memory = request.memory;
   if (!memory) {
     std::fprintf(stderr, "ERROR, unable to commit %zu bytes of memory for thread %d, exiting\n",
                  length, tid);

@@ -38,14 +38,18 @@ struct NumaState {
   std::uint64_t main_affinity;          // the starting thread's own, before it was pinned
 };
 
-// Installs the system's topology (or a test's) and forgets what was detected.
-void InitializeNuma(const NumaTopology& topology);
+// Installs the system's topology (or a test's), forgets what was detected and returns the
+// topology installed before.
+NumaTopology InitializeNuma(const NumaTopology& topology);
+bool NumaInstalled();
 const NumaState& Numa();
 // Detects the nodes once and prints what it found.
 void NodeDetect();
 // Starts helper tid running routine(tid), on node tid mod nodes (so a helper started again
 // finds its blocks on its node); false when the system refused. The handle is not kept.
 bool NodeThreadStart(void (*routine)(int), int tid);
+// Runs work(context) on the node of thread tid, so that the pages it first touches lie there.
+void NodeRun(int tid, void (*work)(void*), void* context);
 // Zeroed committed memory on the node of thread tid; a failed commit ends the process.
 void* NodeLocalAlloc(std::size_t length, int tid);
 // Gives the starting thread back its own processors once the search is over.

@@ -24,6 +24,9 @@ extern const bool SHORT_LOGS_REUSED;
 // Marks an open file as in use by this run. False only when another running copy holds it.
 bool LockRunFile(int fd);
 
+// Whether two open streams are the same file. False where the file system cannot tell.
+bool SameOpenFile(std::FILE* a, std::FILE* b);
+
 // Runs a command line through the system shell: its exit status, or -1 (errno set).
 int ShellCommand(const char* command);
 // Starts program with one argument in the background, reading nothing: an id for

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,13 @@ void InitializeConsole() {}
 
 // A file system without locks is used unlocked.
 bool LockRunFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+
+bool SameOpenFile(std::FILE* a, std::FILE* b) {
+  struct stat first, second;
+  // A file system without inode numbers cannot tell.
+  if (fstat(fileno(a), &first) || !first.st_ino || fstat(fileno(b), &second)) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 int ShellCommand(const char* command) {
   const int status = std::system(command);

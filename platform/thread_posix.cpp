@@ -33,6 +33,8 @@ void InitializeThreadStart() {
   pthread_attr_setstacksize(&attributes, kThreadStackBytes);
 }
 
+void RunOnThreadNode(int, void (*work)(void*), void* context) { work(context); }
+
 void RestoreMainThreadAffinity() {}
 
 bool StartDetachedThread(void (*routine)(int), int argument) {

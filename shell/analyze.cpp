@@ -142,6 +142,6 @@ void Analyze(SearchBlock* tree) {
 }
 
 int OptionAnalyze(SearchBlock* tree) {
-  Analyze(tree);
+  if (!analyze_mode) Analyze(tree);  // a second analyze while analysing changes nothing
   return OPTION_DONE;
 }

@@ -9,6 +9,7 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "platform/system.h"
 #include "shell/display.h"
 #include "shell/history.h"
 #include "shell/input.h"
@@ -33,16 +34,10 @@ void RunCommand(SearchBlock* tree, const char* command) {
 }
 
 // Whether `file` is one this program is writing: reading it would feed on its own output.
+// Where the file system cannot tell, every file is taken.
 bool OwnOutput(FILE* file) {
-  struct stat mine;
-  // A file system without inode numbers cannot tell; there every file is taken.
-  if (fstat(fileno(file), &mine) || !mine.st_ino) return false;
-  for (FILE* written : {log_file, history_file}) {
-    struct stat other;
-    if (written && !fstat(fileno(written), &other) && other.st_dev == mine.st_dev &&
-        other.st_ino == mine.st_ino)
-      return true;
-  }
+  for (FILE* written : {log_file, history_file})
+    if (written && SameOpenFile(file, written)) return true;
   return false;
 }
 

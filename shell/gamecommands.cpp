@@ -33,13 +33,18 @@ void ForgetLine() {
   last_pv.depth = 0;
 }
 
-// The board stays; the engine leaves force mode and forgets its plans.
-int SetSideToMove(SearchBlock* tree, int wtm) {
-  if (KingCanBeTaken(tree, wtm)) return 1;
-  // An en-passant target belongs to the side that was to move.
+// An en-passant target belongs to the side that was to move when it was set: a turn that
+// changed without a move (white, black, a replay from a set-up position) drops it.
+void FitRightsToTurn(SearchBlock* tree, int wtm) {
   const int ep_square = tree->ply_status[0].ep_square;
   DropUnfitRights(tree, wtm);
   if (tree->ply_status[0].ep_square != ep_square) SetChessBitBoards(tree);
+}
+
+// The board stays; the engine leaves force mode and forgets its plans.
+int SetSideToMove(SearchBlock* tree, int wtm) {
+  if (KingCanBeTaken(tree, wtm)) return 1;
+  FitRightsToTurn(tree, wtm);
   ponder_move = 0;
   ForgetLine();
   game_wtm = wtm;
@@ -256,6 +261,7 @@ int OptionReset(SearchBlock* tree) {
     game_wtm ^= 1;
     if (game_wtm) move_number++;
   }
+  FitRightsToTurn(tree, game_wtm);
   moves_out_of_book = 0;
   Print(DISPLAY_INFO, "NOTICE: %d moves to next time control\n", tc_moves_remaining[root_wtm]);
   return 1;

@@ -1,5 +1,7 @@
 #include "shell/gamecontrol.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,8 +25,13 @@ void ForgetLastPV() {
   last_pv.depth = 0;
 }
 
-// A new position starts a new game record at move 1 and becomes the start of take-backs.
+// A new position starts a new game record at move 1 and becomes the start of take-backs. No
+// record of an earlier game may be read back as one of this game's (a stale pass would be).
 void AdoptPosition(SearchBlock* tree) {
+  if (history_file) {
+    std::fflush(history_file);
+    if (ftruncate(fileno(history_file), 0)) std::perror("setboard ftruncate error");
+  }
   move_number = 1;
   if (!game_wtm) {
     game_wtm = 1;

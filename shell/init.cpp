@@ -225,6 +225,7 @@ void Initialize() {
   InitializeChessBoard(tree);
   InitializeKillers();
   tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
+  InitializeConsole();
 #if BRENIK_EPD
   static_assert(EG_GAME_RECORD_TEXT == HISTORY_TEXT_SIZE);
   EGStartup({&history_file, ReadHistoryRecord, WriteHistoryRecord, [] {
@@ -232,7 +233,6 @@ void Initialize() {
                Read(1, line);
              }});
 #endif
-  InitializeConsole();
   OpenBookFiles();
   InitializeLogFiles();
   InitializeHashes();

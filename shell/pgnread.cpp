@@ -1,6 +1,5 @@
 #include "shell/pgnread.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 

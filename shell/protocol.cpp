@@ -275,7 +275,7 @@ int OptionName(SearchBlock*) {
   }
   char* opponent = game_wtm ? pgn_white : pgn_black;
   char* own = game_wtm ? pgn_black : pgn_white;
-  std::snprintf(opponent, PGN_TAG_SIZE, "%s", args[1]);
+  SetTagValue(opponent, args[1]);
   std::snprintf(own, PGN_TAG_SIZE, "Brenik %s", version);
   Print(DISPLAY_INFO, "Brenik %s vs %s\n", version, args[1]);
   for (char* c = args[1]; *c; c++) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));

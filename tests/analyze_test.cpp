@@ -2,9 +2,6 @@
 // steps back, lines the analysis ignores, and the ways out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <regex>
-#include <sstream>
 #include <string>
 
 #include "tests/engine_process.h"
@@ -26,7 +23,7 @@ class Analysis : public testing::Test {
 };
 
 TEST_F(Analysis, ConsoleSessionAddsMovesStepsBackAndLeaves) {
-  const EngineRun run = Run(std::string("sd 2\nanalyze\n") + OPENING +
+  const EngineRun run = Run(std::string("sd 2\nanalyze\nanalyze\n") + OPENING +
                             "back 3\ntimeleft 500\nxx\nsd 1\nexit\nhistory\n");
   const std::string& out = run.output;
   EXPECT_NE(out.find("Analyze Mode: type \"exit\" to terminate.\n"), std::string::npos) << out;
@@ -38,7 +35,7 @@ TEST_F(Analysis, ConsoleSessionAddsMovesStepsBackAndLeaves) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("analyze.Black(8): sd 1\nsearch depth set to 1.\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("analyze complete.\n"), std::string::npos);
+  EXPECT_EQ(Count(out, "analyze complete.\n"), 1) << "a second analyze must not nest";
   EXPECT_NE(out.find("  7  Nc3         Nxe4      \n  8  O-O         ...\n"), std::string::npos) << out;
   EXPECT_EQ(run.status, 0);
 }
@@ -78,46 +75,6 @@ TEST_F(Analysis, GuiSessionOverTheProtocol) {
   EXPECT_EQ(engine.output().find("rror"), std::string::npos) << engine.output();
   EXPECT_EQ(engine.output().find("usage:"), std::string::npos) << engine.output();
   EXPECT_EQ(folder.Read("game.001"), "       e4\n       e5\n");
-}
-
-// The real GUI in its Analyze File mode, headless: it loads a game, enters Analysis mode, sends
-// the game's moves one by one while the engine analyses, and leaves with exit at the end. Its
-// debug log must show the engine's analysis of the positions and no protocol complaint.
-TEST(AnalysisUnderXboard, AnalyzesTheMovesOfALoadedGame) {
-  const std::string xvfb = FindProgram("xvfb-run"), xboard = FindProgram("xboard");
-  if (xvfb.empty() || xboard.empty()) GTEST_SKIP() << "xboard and xvfb-run are needed for the GUI session";
-  TemporaryFolder folder;
-  folder.Write("game.pgn",
-               "[Event \"?\"]\n[Site \"?\"]\n[Date \"2024.01.01\"]\n[Round \"?\"]\n[White \"a\"]\n"
-               "[Black \"b\"]\n[Result \"*\"]\n\n1. e4 c5 2. Nf3 d6 *\n");
-  const std::string dir = folder.path();
-  // The GUI stays in its idle mode after the game: it is stopped once the engine has left.
-  const std::string gui = xboard + " -fcp '" BRENIK_BINARY " xboard' -fd " + dir + " -lgf " + dir +
-                          "/game.pgn -initialMode AnalyzeFile -td 1 -noGUI -debug -nameOfDebugFile " + dir +
-                          "/xboard.debug";
-  folder.Write("session.sh", gui + " & gui=$!\ni=0\nwhile [ $i -lt 200 ] && ! grep -qa 'analyze complete' " + dir +
-                                "/xboard.debug 2>/dev/null; do sleep 0.1; i=$((i+1)); done\nkill $gui\nwait $gui\n");
-  const std::string command = "cd " + dir + " && HOME=" + dir + " timeout 60 " + xvfb + " -a sh " + dir +
-                              "/session.sh > " + dir + "/xboard.out 2>&1";
-  std::system(command.c_str());
-  const std::string log = folder.Read("xboard.debug");
-  ASSERT_NE(log.find(">first : analyze\n"), std::string::npos) << log << folder.Read("xboard.out");
-  const std::size_t analyze = log.find(">first : analyze\n");
-  for (const char* move : {">first : c5\n", ">first : Nf3\n", ">first : d6\n"})
-    EXPECT_NE(log.find(move, analyze), std::string::npos) << move << "\n" << log;
-  EXPECT_NE(log.find(">first : exit\n", analyze), std::string::npos) << log;
-  EXPECT_NE(log.find("<first : analyze complete.\n", analyze), std::string::npos) << log;
-  // The engine's thinking lines, for the positions of the game.
-  const std::regex thinking(R"(<first : +\d+ +-?\d+ +\d+ +\d+ +\S)");
-  std::istringstream lines(log.substr(analyze));
-  int analysis_lines = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, thinking)) analysis_lines++;
-    if (line.find("<first : ") == std::string::npos) continue;
-    EXPECT_EQ(line.find("llegal"), std::string::npos) << line;
-    EXPECT_EQ(line.find("rror"), std::string::npos) << line;
-  }
-  EXPECT_GE(analysis_lines, 4) << log;
 }
 
 }  // namespace

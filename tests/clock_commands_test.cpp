@@ -232,7 +232,9 @@ TEST_F(ClockCommands, NumbersOutOfRangeChangeNothing) {
         Case{"linelength -5", "usage:  linelength <n>\n"},
         Case{"linelength 4294967376", "usage:  linelength <n>\n"},
         Case{"timebook 255 1000000000", "ERROR, span must be >= 0 and <= 30\n"},
-        Case{"timebook 4294967396 10", "ERROR, factor must be >= 0 and <= 500\n"}})
+        Case{"timebook 4294967396 10", "ERROR, factor must be >= 0 and <= 500\n"},
+        Case{"bench 2147483647", "ERROR.  depth change must be from -124 to 124\n"},
+        Case{"bench -99999999999999999999", "ERROR.  depth change must be from -124 to 124\n"}})
     EXPECT_EQ(RunCommand(c.line).text, c.text) << c.line;
   EXPECT_EQ(settings(), before);
 }

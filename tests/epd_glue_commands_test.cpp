@@ -2,7 +2,9 @@
 // transfer through epdlrec and epdshow, the PGN and display commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/epd_glue_support.h"
 
@@ -83,16 +85,21 @@ TEST_F(EpdGlue, RefusedWhileTheEngineThinks) {
   EXPECT_EQ(Count(engine.output(), " KQkq"), 1u) << engine.output();
 }
 
-// epdpfga searches without the thinking flag; a glue line read during its search is refused.
-TEST_F(EpdGlue, NoGlueCommandWhileAnotherRuns) {
+// Lines read during epdpfga's search cannot change what it searches: a command that needs an
+// idle engine is refused, and "?" ends the record's search with the best move found.
+TEST_F(EpdGlue, EpdpfgaSearchesAsTheEnginesOwnSearch) {
   folder.Write("one.epd", std::string(START) + " id \"start\";\n");
   EngineProcess engine(Options());
-  engine.Send("xboard\nst 1\nepdpfga one.epd out.epd\n");
+  engine.Send("xboard\nsd 60\nepdpfga one.epd out.epd\n");
   ASSERT_TRUE(engine.WaitFor("PFGA: EPD record: 1 ID: start\n"));
+  engine.Send("setboard 4k3/8/8/8/8/8/8/4K3 w\nepdshow\n?\n");
+  for (int wait = 0; wait < 200 && !Has(folder.Read("out.epd"), " acd "); wait++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   engine.Send("epdshow\n");
-  ASSERT_TRUE(engine.WaitFor("EG fault: epdshow can't run while epdpfga runs\n"));
+  ASSERT_TRUE(engine.WaitFor(std::string(START) + "\n"));
   EXPECT_EQ(engine.Wait(), 0);
-  EXPECT_TRUE(Has(folder.Read("out.epd"), "acd "));
+  EXPECT_EQ(Count(engine.output(), " KQkq -"), 1u) << engine.output();
+  EXPECT_TRUE(Has(folder.Read("out.epd"), START + std::string(" acd ")));
 }
 
 // epdlrec takes the whole position; what the engine's checks refuse leaves the game alone.

@@ -129,6 +129,19 @@ TEST_F(EpdProcess, PurgeStripAndTheirEdges) {
   EXPECT_TRUE(Has(output, "Can't open missing.epd for reading\n" + FailureLine("epdbfix")));
 }
 
+// A variation longer than the toolkit's stacks fails its record, not the program.
+TEST_F(EpdProcess, RepairRefusesAVariationTooLongToFollow) {
+  std::string shuffle;
+  for (int i = 0; i < 130; i++) shuffle += " Ng1f3 Ng8f6 Nf3g1 Nf6g8";
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+  folder.Write("long.epd", start + " pv e2e4;\n" + start + " pv" + shuffle + ";\n");
+  const std::string output = Run("epdpfdr long.epd out.epd\nepdshow\n");
+  EXPECT_TRUE(Has(output, "line 2 holds a variation too long to follow\n" +
+                              FailureLine("epdpfdr")));
+  EXPECT_EQ(folder.Read("out.epd"), start + " pv e4;\n");
+  EXPECT_TRUE(Has(output, ": " + start + "\n"));
+}
+
 TEST_F(EpdProcess, EnumerateCountsLeavesToADepth) {
   folder.Write("in.epd",
                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - acn 7; id \"start\";\n"

@@ -78,6 +78,15 @@ TEST_F(EPDKit, EnPassantCaptureEmptiesThePassedPawnsSquare) {
   EXPECT_EQ(epd_ply, 0);
 }
 
+TEST_F(EPDKit, StrayEnPassantSquareGivesNoCapture) {
+  ASSERT_TRUE(LoadFields("4k3/8/7N/6P1/8/8/8/4K3 w - h6"));
+  EPDGeneratePL();
+  EXPECT_EQ(FindMove(38, 47), nullptr);  // g5 to h6 holds the own knight
+  ASSERT_TRUE(LoadFields("4k3/8/8/6P1/8/8/8/4K3 w - h6"));
+  EPDGeneratePL();
+  EXPECT_EQ(FindMove(38, 47), nullptr);  // no pawn passed h6
+}
+
 TEST_F(EPDKit, DisambiguationFlagsFollowFileAndRankSharing) {
   ASSERT_TRUE(LoadFields("4k3/8/8/8/8/8/8/1N2KN2 w - -"));
   EPDGenerateLegal();

@@ -213,8 +213,10 @@ TEST_F(EPDKit, EncodingAnUnsetOperandIsASwitchFault) {
   EPDRecord* record = EPDParseRecord("4k3/8/8/8/8/8/8/4K3 w - - c0;");
   ASSERT_NE(record, nullptr);
   EPDOperandAppend(record->first, EPDOperandCreate());
+  // Not anchored at the end: the fatal exit leaves the half-built text behind, which a leak
+  // checker reports after the message.
   EXPECT_EXIT(EPDEncode(record), testing::ExitedWithCode(1),
-              "^Switch fault detected\\.\nEPD Fatal error: EPDEncode\\.\n$");
+              "^Switch fault detected\\.\nEPD Fatal error: EPDEncode\\.\n");
   EPDRecordRelease(record);
 }
 

@@ -1,10 +1,12 @@
 // Random command lines fed to the built program: names from the command table with random
-// numbers, moves, FENs and words. A crash, a hang or a sanitizer report fails the shard; the
-// seed is fixed, so a failure comes back the same way, and the message holds the session.
+// numbers, moves, FENs and words. A crash, a hang, a sanitizer report or a final position that
+// its own FEN does not reproduce fails the shard; the seed is fixed, so a failure comes back the
+// same way, and the message holds the session.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ constexpr unsigned kSeed = 20250612;
 
 // Start-up keeps every search short; the generator never lifts these limits (below).
 constexpr const char* kPreamble = "st 0.05\nsd 4\nnoise 0\n";
+// The position the session leaves, as FEN and as a leaf count that the FEN must give again.
+constexpr const char* kEpilogue = "force\nsavepos\nperft 2\n";
 
 const std::array<const char*, 22> kNumbers = {
     "0", "1", "2", "3", "7", "-1", "-5", "100", "255", "1000", "65536", "1073741824",
@@ -76,7 +80,7 @@ class Generator {
   std::string Session() {
     std::string text = kPreamble;
     for (int i = 0; i < kLinesPerSession; i++) text.append(Line()).append("\n");
-    return text;
+    return text.append(kEpilogue);
   }
 
  private:
@@ -117,6 +121,30 @@ class Generator {
   std::vector<std::string> names_;
 };
 
+// The last first group of `pattern` in `text`; empty when there is none.
+std::string Last(const std::string& text, const std::regex& pattern) {
+  std::string last;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+    last = (*it)[1];
+  return last;
+}
+
+const std::regex kFen("setboard (.*)\n");
+const std::regex kLeaves("total moves=(\\d+)");
+
+// A position whose state the FEN does not hold (a stale en-passant target, a castling right
+// without its rook, a king that can be taken) counts its tree differently from the FEN's.
+std::string FenMismatch(const std::string& output) {
+  const std::string fen = Last(output, kFen), leaves = Last(output, kLeaves);
+  if (fen.empty() || leaves.empty()) return "";
+  EngineOptions options;
+  TemporaryFolder folder;
+  options.directory = folder.path();
+  const EngineRun again = RunEngine(options, "setboard " + fen + "\nperft 2\n");
+  const std::string count = Last(again.output, kLeaves);
+  return count == leaves ? "" : fen + ": " + leaves + " leaves in the session, " + count + " from the FEN";
+}
+
 bool SanitizerReport(const std::string& errors) {
   for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                            "runtime error:", "ThreadSanitizer"})
@@ -140,6 +168,8 @@ TEST_P(FuzzSmoke, RandomCommandLinesEndCleanly) {
     ASSERT_TRUE(status == 0 && !SanitizerReport(errors))
         << "session " << session << " ended with status " << status << " (-1: hung)\n"
         << "standard error:\n" << errors.substr(0, 4000) << "\ninput:\n" << input;
+    const std::string mismatch = FenMismatch(engine.output());
+    ASSERT_EQ(mismatch, "") << "session " << session << "\ninput:\n" << input;
   }
 }
 

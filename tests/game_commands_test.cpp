@@ -79,6 +79,28 @@ TEST_F(GameCommands, RemoveTakesBackAFullMoveAndStaysAtMoveOne) {
   EXPECT_EQ(Board(), after_e4);
 }
 
+// The position counts its tree as the FEN that savepos writes for it does: nothing of its state
+// lies outside the FEN (a stale en-passant target would).
+void ExpectFenHoldsThePosition() {
+  const std::string fen = RunCommand("savepos").text;
+  const std::string leaves = Perft(2);
+  RunCommand(fen.substr(0, fen.find('\n')));
+  EXPECT_EQ(Perft(2), leaves) << fen;
+}
+
+// The fuzzer's find: the pass of an earlier set-up game stood in the game file, so a take-back
+// after a side change replayed it, leaving black to move with white's target c6.
+TEST_F(GameCommands, NewPositionStartsAnEmptyGameRecord) {
+  RunCommand("setboard 4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
+  ASSERT_EQ(GameRecord(0), "pass");
+  RunCommand("setboard 8/8/8/KPp4r/8/8/8/7k w - c6");
+  EXPECT_EQ(GameRecord(0), "");
+  RunCommand("black");
+  PlayMoves({"c4"});
+  RunCommand("remove");
+  ExpectFenHoldsThePosition();
+}
+
 // A set-up game with black to move has nothing before its pass: taking back its first move
 // leaves black to move there, never white with the black king in check (the fuzzer's find, after
 // which a typed Rxe8 took the king off the board).

@@ -8,6 +8,7 @@
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "engine/searchpath.h"
+#include "engine/smp.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
@@ -163,6 +164,27 @@ void StoreLine(SearchBlock* tree, const std::vector<const char*>& moves) {
     UnmakeMove(tree, --ply, side, made[i]);
   }
   HashStore(tree, 2, 5, white, HASH_EXACT, 10, line.moves[2]);
+}
+
+// With smpnuma the tables are cleared in one slice per thread and the remainder; every byte
+// must still come out zero, whatever the thread count.
+TEST_F(HashTest, NumaClearingZeroesEverySlice) {
+  const int saved_threads = smp_max_threads;
+  smp_numa = 1;
+  for (int threads : {0, 3, 7}) {
+    smp_max_threads = threads;
+    std::memset(static_cast<void*>(hash_table), 0xA5, hash_table_size * sizeof(HashEntry));
+    std::memset(static_cast<void*>(hash_path), 0xA5, hash_path_size * sizeof(HashPathEntry));
+    InitializeHashTables(1);
+    const auto* table = reinterpret_cast<const unsigned char*>(hash_table);
+    for (std::size_t i = 0; i < hash_table_size * sizeof(HashEntry); i++)
+      ASSERT_EQ(table[i], 0) << threads << " threads, byte " << i;
+    const auto* path = reinterpret_cast<const unsigned char*>(hash_path);
+    for (std::size_t i = 0; i < hash_path_size * sizeof(HashPathEntry); i++)
+      ASSERT_EQ(path[i], 0) << threads << " threads, byte " << i;
+  }
+  smp_numa = 0;
+  smp_max_threads = saved_threads;
 }
 
 }  // namespace

@@ -72,13 +72,17 @@ void Routine(int) {}
 
 class NumaLayer : public testing::Test {
  protected:
+  ~NumaLayer() override { InitializeNuma(system_); }
   void Install(unsigned long highest, std::vector<std::uint64_t> masks, unsigned long ideal = 0) {
     machine = Machine{};
     machine.highest = highest;
     machine.masks = std::move(masks);
     machine.ideal = ideal;
-    InitializeNuma({HighestNode, NodeMask, IdealProcessor, PinCurrent, StartSuspended, PinThread,
-                    ResumeThread, CloseThread, Commit, Fail});
+    const NumaTopology old = InitializeNuma({HighestNode, NodeMask, IdealProcessor, PinCurrent,
+                                             StartSuspended, PinThread, ResumeThread, CloseThread,
+                                             Commit, Fail});
+    if (!installed_) system_ = old;
+    installed_ = true;
   }
   std::string Detect() {
     testing::internal::CaptureStdout();
@@ -90,6 +94,8 @@ class NumaLayer : public testing::Test {
     for (int tid = 1; tid <= count; tid++) EXPECT_TRUE(NodeThreadStart(Routine, tid));
     testing::internal::GetCapturedStdout();
   }
+  NumaTopology system_ = {};  // the topology before the test's, put back after it
+  bool installed_ = false;
 };
 
 TEST_F(NumaLayer, OneNodeIsPlainSmp) {
@@ -158,6 +164,9 @@ TEST_F(NumaLayer, NodeLocalMemoryIsZeroedOnTheThreadsNode) {
   ASSERT_NE(memory, nullptr);
   for (int i = 0; i < 4096; i++) ASSERT_EQ(memory[i], 0) << i;
   EXPECT_EQ(machine.committed_on, 0xAAu);  // thread 3 lives on node 1
+  std::uint64_t ran_on = 0;
+  NodeRun(2, [](void* where) { *static_cast<std::uint64_t*>(where) = machine.current; }, &ran_on);
+  EXPECT_EQ(ran_on, 0x55u);
   EXPECT_EQ(machine.current, 0xFFu);  // the caller's processors are back
 }
 

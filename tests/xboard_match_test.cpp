@@ -91,7 +91,7 @@ class XboardMatch : public testing::Test {
                           " -fcp '" BRENIK_BINARY " xboard" + arguments + "' -fd " + dir_.string() +
                           " -firstScoreAbs true -scp " + opponent_ + " -sd " + dir_.string() +
                           " " + options + " -mm -mg 1 -saveGameFile " + pgn.string() +
-                          " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " +
+                          " -autoCallFlag true -noGUI -xexit -saveSettingsOnExit false -debug -nameOfDebugFile " +
                           (dir_ / "xboard.debug").string() + " > " + (dir_ / "xboard.out").string() +
                           " 2>&1";
     return std::system(command.c_str());
@@ -105,7 +105,7 @@ class XboardMatch : public testing::Test {
         " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() + " -firstScoreAbs true -scp " + opponent_ +
         " -sd " + dir_.string() + " -tc 0:06 -inc 0 -mm -sameColorGames " + std::to_string(games) +
         " -adjudicateDrawMoves 6 -matchPause 100 -saveGameFile " + (dir_ / "match.pgn").string() +
-        " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " + (dir_ / "xboard.debug").string() +
+        " -autoCallFlag true -noGUI -xexit -saveSettingsOnExit false -debug -nameOfDebugFile " + (dir_ / "xboard.debug").string() +
         " > " + (dir_ / "xboard.out").string() + " 2>&1";
     return std::system(command.c_str());
   }

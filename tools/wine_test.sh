@@ -47,7 +47,8 @@ each)
       failed="$failed $name"
       printf '%s\n' "$output"
     }
-    case $output in *"[  SKIPPED ]"*) printf '%s\n' "$output" | grep -A1 '^\[ *SKIPPED' | head -2 ;; esac
+    printf '%s\n' "$output" | tr -d '\r' |
+      awk '/: Skipped$/ { getline reason } /^\[  SKIPPED \] .* \(/ { print "skipped " $4 ": " reason }'
   done
   echo "$count tests run${failed:+, failed:$failed}"
   [ -z "$failed" ]

@@ -52,6 +52,16 @@ bool LockRunFile(int fd) {
   return GetLastError() != ERROR_LOCK_VIOLATION;
 }
 
+bool SameOpenFile(std::FILE* a, std::FILE* b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  HANDLE one = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(a)));
+  HANDLE two = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(b)));
+  if (!GetFileInformationByHandle(one, &first) || !GetFileInformationByHandle(two, &second))
+    return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
 int ShellCommand(const char* command) { return std::system(command); }
 
 std::intptr_t StartBackground(const char* program, const char* argument) {
