@@ -1,7 +1,6 @@
 // Building books from PGN: the real games of the shared data and small fixtures, each file
 // checked by the independent reader of tests/book_validator.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,7 +10,6 @@
 #include "shell/init.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
-#include "tests/engine_process.h"
 #include "tests/support.h"
 
 namespace {
@@ -42,11 +40,14 @@ class BookBuild : public testing::Test {
     return false;
   }
 
-  TemporaryFolder folder_;
+  BookFolder folder_;
   fs::path saved_dir_;
 };
 
-std::string SharedPgn(const std::string& name) { return std::string(BRENIK_SHARED_DIR) + "/data/pgn/" + name; }
+// Taken before a test changes the current directory.
+const std::string kSharedPgn = fs::absolute(BRENIK_SHARED_DIR).generic_string() + "/data/pgn/";
+
+std::string SharedPgn(const std::string& name) { return kSharedPgn + name; }
 
 void ExpectBookHolds(const CheckedBook& book, const std::map<std::uint64_t, ExpectedMove>& expected) {
   ASSERT_EQ(book.problem, "");

@@ -24,7 +24,6 @@
 #include "shell/protocol.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
-#include "tests/engine_process.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
@@ -107,7 +106,7 @@ class BookProbe : public testing::Test {
     return OutputMove(block[0], 1, game_wtm, block[0]->ply_pv[0].moves[1]);
   }
 
-  TemporaryFolder folder_;
+  BookFolder folder_;
   std::string output_;
 };
 

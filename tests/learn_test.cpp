@@ -2,8 +2,6 @@
 // the learn scores of the book line; clearing learned values.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <string>
 
@@ -14,7 +12,6 @@
 #include "shell/protocol.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
-#include "tests/engine_process.h"
 #include "tests/support.h"
 
 namespace {
@@ -75,7 +72,7 @@ class Learning : public testing::Test {
   std::string path() const { return folder_.File("book.bin"); }
 
   static constexpr std::uint64_t kKeys[3] = {1ULL << 49 | 5, 2ULL << 49 | 7, 3ULL << 49 | 9};
-  TemporaryFolder folder_;
+  BookFolder folder_;
   std::string before_;
 };
 
