@@ -11,6 +11,7 @@
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
 #include "tests/support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class BookBuild : public testing::Test {
     return false;
   }
 
-  BookFolder folder_;
+  TemporaryFolder folder_;
   fs::path saved_dir_;
 };
 

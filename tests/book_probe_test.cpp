@@ -26,6 +26,7 @@
 #include "tests/command_runner.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ class BookProbe : public testing::Test {
     return OutputMove(block[0], 1, game_wtm, block[0]->ply_pv[0].moves[1]);
   }
 
-  BookFolder folder_;
+  TemporaryFolder folder_;
   std::string output_;
 };
 

@@ -1,9 +1,7 @@
 #include "tests/book_validator.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -85,31 +83,6 @@ std::vector<Game> SplitGames(const std::string& text) {
 }
 
 }  // namespace
-
-BookFolder::BookFolder() {
-  namespace fs = std::filesystem;
-  static int made = 0;
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (;;) {
-    const fs::path candidate =
-        fs::temp_directory_path() / ("brenik_book_" + std::to_string(stamp) + "_" + std::to_string(made++));
-    if (fs::create_directory(candidate)) {
-      path_ = candidate.generic_string();
-      return;
-    }
-  }
-}
-
-BookFolder::~BookFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void BookFolder::Write(const std::string& name, const std::string& text) const {
-  std::ofstream(File(name), std::ios::binary) << text;
-}
-
-bool BookFolder::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -38,25 +38,6 @@ std::map<std::uint64_t, ExpectedMove> CountBookMoves(const std::vector<std::stri
 
 std::string ReadWholeFile(const std::string& path);
 
-// A fresh empty folder for book files, removed with its contents; built on std::filesystem alone
-// so that the book tests run in the Windows build too.
-class BookFolder {
- public:
-  BookFolder();
-  ~BookFolder();
-  BookFolder(const BookFolder&) = delete;
-  BookFolder& operator=(const BookFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const;
-  std::string Read(const std::string& name) const { return ReadWholeFile(File(name)); }
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
 struct PlannedRecord {
   std::uint64_t key;
   std::uint32_t word;  // status << 24 | count

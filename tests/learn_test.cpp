@@ -13,6 +13,7 @@
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
 #include "tests/support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class Learning : public testing::Test {
   std::string path() const { return folder_.File("book.bin"); }
 
   static constexpr std::uint64_t kKeys[3] = {1ULL << 49 | 5, 2ULL << 49 | 7, 3ULL << 49 | 9};
-  BookFolder folder_;
+  TemporaryFolder folder_;
   std::string before_;
 };
 
