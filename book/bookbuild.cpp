@@ -1,6 +1,7 @@
 #include "book/bookbuild.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -70,7 +71,7 @@ Group NextGroup(BookMerge* merge, BookSortRecord* record, int* merged) {
 
 struct BookWriter {
   FILE* file;
-  long position;     // where the next cluster starts
+  int64_t position;  // where the next cluster starts (past 2 GB on every host)
   bool write_failed;
   bool too_large;
   std::vector<BookRecord> cluster;
@@ -88,7 +89,7 @@ void WriteCluster(BookWriter* out) {
   if (!out->cluster.empty() &&
       !BookClusterOut(out->file, static_cast<int>(out->cluster.size()), out->cluster.data()))
     out->write_failed = true;
-  out->position += 4 + static_cast<long>(out->cluster.size()) * BOOK_RECORD_BYTES;
+  out->position += 4 + static_cast<int64_t>(out->cluster.size()) * BOOK_RECORD_BYTES;
   out->cluster.clear();
 }
 
@@ -128,7 +129,7 @@ void WriteBook(BookBuild* build, BookMerge* merge, BookWriter* out, uint32 versi
     WriteCluster(out);
     if (!record.key) break;
     slot = BookSlot(record.key);
-    if (out->position >= static_cast<long>(BOOK_OFFSET_LIMIT)) {
+    if (out->position >= static_cast<int64_t>(BOOK_OFFSET_LIMIT)) {
       out->too_large = true;
       return;
     }
@@ -143,11 +144,16 @@ void WriteBook(BookBuild* build, BookMerge* merge, BookWriter* out, uint32 versi
   if (std::fflush(out->file) != 0) out->write_failed = true;
 }
 
-// Puts the finished file in place of the output.
-bool Install(const char* temporary, const char* output) {
-  if (std::rename(temporary, output) == 0) return true;
-  std::remove(output);
-  return std::rename(temporary, output) == 0;
+// Puts the finished file in place of the output. Where an existing or open file cannot be
+// renamed over, the output's handle is closed and the old file removed first.
+bool Install(BookBuild* build, const char* temporary) {
+  if (std::rename(temporary, build->output) == 0) return true;
+  if (build->open_output && *build->open_output) {
+    std::fclose(*build->open_output);
+    *build->open_output = nullptr;
+  }
+  std::remove(build->output);
+  return std::rename(temporary, build->output) == 0;
 }
 
 void WriteRun(BookBuild* build) {
@@ -208,7 +214,7 @@ bool BookBuildFinish(BookBuild* build, uint32 version) {
     if (out.write_failed) Print(DISPLAY_ALWAYS, "ERROR!  write failed, disk probably full.\n");
     if (out.too_large)
       Print(DISPLAY_ALWAYS, "ERROR!  the book would pass 2 GB, more than its index can address\n");
-    built = !out.write_failed && !out.too_large && Install(temporary, build->output);
+    built = !out.write_failed && !out.too_large && Install(build, temporary);
     if (!built) std::remove(temporary);
   }
   BookBuildAbandon(build);

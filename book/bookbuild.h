@@ -16,6 +16,8 @@ extern int book_sort_records;
 
 struct BookBuild {
   const char* output;     // file to write, in the current directory
+  FILE** open_output;     // a handle that may hold the output open, closed when the system
+                          // replaces no open file (null none)
   bool main_book;         // play counts (book.bin) or percentages (a selection book)
   int minplay;
   double win_lose_ratio;  // wins / losses a move needs, 0 none

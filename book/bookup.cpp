@@ -168,12 +168,13 @@ void ShowStatistics(const BookBuild& build, const GameCounters& counters, int ma
   Print(DISPLAY_ALWAYS, "time used:  %s elapsed.\n", DisplayTime(ReadClock() - start));
 }
 
-// A new main book replaces the open one; a selection book is not read as the main book.
-void AdoptBook(const BookBuild& build) {
-  if (!build.main_book) return;
+// A new main book replaces the open one; a selection book is not read as the main book. A
+// book that had to be closed for a failed build is the unchanged output again.
+void AdoptBook(const BookBuild& build, bool built) {
+  if (!build.main_book || (!built && book_file)) return;
   if (book_file) std::fclose(book_file);
   book_file = std::fopen(build.output, "rb+");
-  if (!book_file) Print(DISPLAY_ALWAYS, "ERROR!  unable to open the new book %s\n", build.output);
+  if (!book_file && built) Print(DISPLAY_ALWAYS, "ERROR!  unable to open the new book %s\n", build.output);
 }
 
 void Create(SearchBlock* tree, int nwords, char* words[]) {
@@ -189,6 +190,7 @@ void Create(SearchBlock* tree, int nwords, char* words[]) {
   BookBuild build;
   BookBuildStart(&build, output, nwords >= 5 ? std::atoi(words[4]) : 0,
                  nwords >= 6 ? std::atof(words[5]) / 100 : 0.0);
+  if (build.main_book) build.open_output = &book_file;
   GameCounters counters = {};
   std::printf("parsing pgn move file (100k moves/dot)\n");
   const uint32 start = ReadClock();
@@ -202,9 +204,10 @@ void Create(SearchBlock* tree, int nwords, char* words[]) {
     Print(DISPLAY_ALWAYS, "ERROR - empty input PGN file\n");
     BookBuildAbandon(&build);
   } else if (BookBuildFinish(&build, BookVersionWord(version))) {
-    AdoptBook(build);
+    AdoptBook(build, true);
     ShowStatistics(build, counters, maxply, start);
   } else {
+    AdoptBook(build, false);
     Print(DISPLAY_ALWAYS, "ERROR!  %s was not built; any earlier file of that name is unchanged\n", output);
   }
   initial_position[0] = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -137,19 +139,21 @@ void LearnValue(int value, int depth) {
 }
 
 int LearnFunction(int value, int depth, int rating_difference, int negative) {
-  const int limit = CLAMP_FACTOR * learning;
-  value = std::clamp(value, -limit, limit);
+  // A wide range must not overflow: the clamp and the product are taken in 64 bits.
+  const int64_t limit = CLAMP_FACTOR * static_cast<int64_t>(std::max(learning, 0));
+  const int64_t clamped = std::clamp<int64_t>(value, -limit, limit);
   const int factor = depth <= SHALLOW_DEPTH ? 0 : std::min(depth - SHALLOW_DEPTH, MAX_DEPTH_FACTOR);
   const int i = RatingIndex(rating_difference);
   const float multiplier = static_cast<float>(factor) * (negative ? rating_mult_t[i] : rating_mult_ut[i]);
-  return static_cast<int>(static_cast<float>(value) * multiplier);
+  const float product = static_cast<float>(clamped) * multiplier;
+  return static_cast<int>(std::clamp<double>(std::trunc(product), INT_MIN, INT_MAX));
 }
 
 // Results are scaled by L / 10 exactly, so that every range, not only multiples of ten, keeps
 // its proportion.
 int LearnAdjust(int value) {
   if (learning < ADJUST_DIVISOR) return 0;
-  return value * ADJUST_DIVISOR / learning;
+  return static_cast<int>(static_cast<int64_t>(value) * ADJUST_DIVISOR / learning);
 }
 
 bool LearnBook() {

@@ -47,6 +47,7 @@ constexpr float UNMARKED_BONUS = 4000.0f; // moves not marked "?" or "??" when s
 constexpr int BAD_SEARCH_VALUE = -50;     // below it the book's own search hands over
 constexpr int DRAWS_PER_SECOND_CLOCK = 13;
 constexpr int RANGE_START = 999999;
+constexpr float LEARN_SCORE_BOUND = 1.0e6f;
 constexpr int EVAL_WINDOW = 99999;
 constexpr int MAX_PERCENT_SUM = 99;
 constexpr int SEARCH_NORMAL = 1;         // Iterate's search type of a normal search
@@ -77,6 +78,13 @@ const BookRecord* FindKey(const BookRecord* records, int count, uint64 key) {
   for (int i = 0; i < count; i++)
     if (records[i].key == key) return &records[i];
   return nullptr;
+}
+
+// The learn score x 100, truncated; a score no book of ours holds (not finite, or huge) is
+// taken at the nearest bound rather than converted past the range of an int.
+int LearnPercent(float learn_score) {
+  if (std::isnan(learn_score)) return 0;
+  return static_cast<int>(std::clamp(learn_score * 100.0f, -LEARN_SCORE_BOUND, LEARN_SCORE_BOUND));
 }
 
 int ReadSlot(FILE* file, uint64 hash, BookRecord* records, long* offset) {
@@ -176,7 +184,7 @@ int CollectBookMoves(SearchBlock* tree, int wtm, int starts, int64_t* total) {
     if (record && n < BOOK_MAX_POSITION_MOVES) {
       BookMove& m = moves[n++];
       m = {move, key, BookStatus(*record), BookCount(*record) + (puzzling ? 1 : 0), 0,
-           static_cast<int>(record->learn_score * 100.0f), 0, 0.0f};
+           LearnPercent(record->learn_score), 0, 0.0f};
       tree->ply_moves[ROOT_PLY] = move;
       const int material = wtm ? tree->position.material : -tree->position.material;
       m.evaluation = Evaluate(tree, REPLY_PLY, wtm, -EVAL_WINDOW, EVAL_WINDOW) - material;

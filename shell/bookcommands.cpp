@@ -1,5 +1,7 @@
 #include "shell/bookcommands.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +20,12 @@ namespace {
 // A book line keeps its '/', '=' and marks: only blanks, tabs and ';' separate its words.
 constexpr const char* BOOK_DELIMITERS = " \t;";
 
+// A whole number that fits an int.
 bool IsNumber(const char* text) {
   char* end = nullptr;
-  std::strtol(text, &end, 10);
-  return *text && !*end;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  return *text && !*end && errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Building books from PGN: the real games of the shared data and small fixtures, each file
 // checked by the independent reader of tests/book_validator.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,8 +10,8 @@
 #include "shell/init.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
-#include "tests/engine_process.h"
 #include "tests/support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -46,7 +45,10 @@ class BookBuild : public testing::Test {
   fs::path saved_dir_;
 };
 
-std::string SharedPgn(const std::string& name) { return std::string(BRENIK_SHARED_DIR) + "/data/pgn/" + name; }
+// Taken before a test changes the current directory.
+const std::string kSharedPgn = fs::absolute(BRENIK_SHARED_DIR).generic_string() + "/data/pgn/";
+
+std::string SharedPgn(const std::string& name) { return kSharedPgn + name; }
 
 void ExpectBookHolds(const CheckedBook& book, const std::map<std::uint64_t, ExpectedMove>& expected) {
   ASSERT_EQ(book.problem, "");
@@ -126,6 +128,19 @@ TEST_F(BookBuild, MaxplyMarksResultsAndIllegalMoves) {
   int marks = 0;
   for (const auto& [key, record] : book.records) marks |= record.status & 0x1F;
   EXPECT_EQ(marks, 0x10 | 0x08 | 0x0A | 0x01);
+}
+
+TEST_F(BookBuild, AGameFromAFenTagStartsThere) {
+  const std::string games =
+      "[Site \"a\"]\n[Result \"0-1\"]\n"
+      "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n"
+      "1... e5 2. Nf3 Nc6 0-1\n\n"
+      "[Site \"b\"]\n[Result \"1-0\"]\n1. d4 d5 1-0\n";
+  folder_.Write("f.pgn", games);
+  const std::string output = Build("book create f.pgn 10");
+  EXPECT_NE(output.find("parsed 5 moves (2 games)."), std::string::npos) << output;
+  EXPECT_NE(output.find("found 0 errors during parsing."), std::string::npos) << output;
+  EXPECT_EQ(CheckBook(folder_.File("book.bin")).records.size(), 5u);
 }
 
 TEST_F(BookBuild, MinplayAndWinLoseFilters) {

@@ -2,6 +2,7 @@
 // and the book sub-commands that steer them. Books are written by the tests' own writer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,9 +24,9 @@
 #include "shell/protocol.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
-#include "tests/engine_process.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -234,6 +235,16 @@ TEST_F(BookProbe, PredictingInTournamentModeSearchesTheMovesOffTheBook) {
   EXPECT_EQ(n_root_moves, 18);
   const std::string move = MoveText(block[0]->ply_pv[0].moves[1]);
   EXPECT_TRUE(move != "e2e4" && move != "d2d4") << move;
+}
+
+TEST_F(BookProbe, LearnScoresOutOfRangeAreBounded) {
+  book_file = Open("book.bin", {{Key(1, "e2e4"), kWhiteWon << 24 | 100, std::nanf("")},
+                                {Key(1, "d2d4"), kWhiteWon << 24 | 100, 1.0e30f},
+                                {Key(1, "c2c4"), kWhiteWon << 24 | 100, -1.0e30f}});
+  ASSERT_EQ(Probe(1), 1) << output_;
+  // A huge learned value marks d4 "!", which narrows the choice to it; c4 is marked "?".
+  EXPECT_NE(output_.find("               book moves {d4}\n"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("    c4?"), std::string::npos) << output_;
 }
 
 TEST_F(BookProbe, SubCommands) {

@@ -83,33 +83,6 @@ void Drain(int* fd, std::string* into) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/brenik-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TemporaryFolder::Write(const std::string& name, const std::string& text) const {
-  std::ofstream(File(name), std::ios::binary) << text;
-}
-
-std::string TemporaryFolder::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool TemporaryFolder::Exists(const std::string& name) const {
-  return std::filesystem::exists(File(name));
-}
-
 EngineProcess::EngineProcess(const EngineOptions& options) {
   // A closed engine input must fail a write, not end the test.
   signal(SIGPIPE, SIG_IGN);

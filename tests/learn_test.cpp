@@ -2,8 +2,7 @@
 // the learn scores of the book line; clearing learned values.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <climits>
 #include <string>
 
 #include "book/learn.h"
@@ -13,8 +12,8 @@
 #include "shell/protocol.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
-#include "tests/engine_process.h"
 #include "tests/support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -96,6 +95,12 @@ TEST_F(Learning, FunctionByDepthRatingAndSign) {
   for (const Case& c : cases)
     EXPECT_EQ(LearnFunction(c.value, c.depth, c.difference, c.negative), c.expected)
         << c.value << " " << c.depth << " " << c.difference;
+  learning = 2000000000;  // a range this wide clamps nothing and overflows nothing
+  EXPECT_EQ(LearnFunction(INT_MAX, 40, -1000, 0), INT_MAX);
+  EXPECT_EQ(LearnFunction(INT_MIN, 40, 1000, 1), INT_MIN);
+  learning = 100;
+  EXPECT_EQ(RunCommand("learn 99999999999").text, "usage:  learn <n>|clear\n");
+  EXPECT_EQ(learning, 100);
 }
 
 TEST_F(Learning, ValueOfTheFirstTenSearchesOutOfBook) {
