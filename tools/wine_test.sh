@@ -15,15 +15,30 @@ skip() {
   exit 77
 }
 server() { "$(dirname "$1")/wineserver" "$2"; }
+listening() {
+  for socket in "${TMPDIR:-/tmp}"/wine-*/"$1"/socket "/tmp/.wine-$(id -u)/$1/socket"; do
+    [ -S "$socket" ] && return 0
+  done
+  return 1
+}
 case $mode in
 start)
   rm -rf "$1"
   [ -x "$2" ] || { echo "wine is not installed: the Windows tests will be skipped"; exit 0; }
   mkdir -p "$1"
   export WINEPREFIX="$1"
-  # Started apart from every test, so that no test's pipes stay open in a wine helper process.
+  # Started apart from every test, so that no test's pipes stay open in a wine helper process;
+  # it is up once its socket (in a folder named after the prefix's device and inode) exists.
   server "$2" -p </dev/null >/dev/null 2>&1 &
-  "$2" wineboot -i </dev/null >/dev/null 2>&1
+  id=server-$(stat -c '%D' "$1")-$(printf %x "$(stat -c %i "$1")")
+  tries=0
+  until listening "$id" || [ $tries -ge 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  "$2" wineboot -i </dev/null >"$1.log" 2>&1
+  [ -d "$1/drive_c/windows" ] || { echo "wine could not make its prefix:"; cat "$1.log"; exit 1; }
+  rm -f "$1.log"
   ;;
 stop)
   if [ -x "$2" ]; then WINEPREFIX="$1" server "$2" -k </dev/null >/dev/null 2>&1; fi
