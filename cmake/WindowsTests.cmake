@@ -13,7 +13,7 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${BRENIK_COMPILE_OPTIONS}")
 # native tests drive the Windows engine below.
 file(GLOB BRENIK_PROCESS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 foreach(source ${BRENIK_PROCESS_TESTS})
-  file(STRINGS ${source} uses_processes REGEX "#include \"tests/(engine_process|game_support|epd_glue_support)\\.h\"|#include <sys/[a-z]+\\.h>|#include <(poll|spawn|signal)\\.h>|BRENIK_BINARY|fmemopen")
+  file(STRINGS ${source} uses_processes REGEX "#include \"tests/(engine_process|engine_folder|game_support|epd_glue_support)\\.h\"|#include <sys/[a-z]+\\.h>|#include <(poll|spawn|signal)\\.h>|BRENIK_BINARY|fmemopen")
   if(uses_processes)
     list(REMOVE_ITEM TEST_SOURCES ${source})
   endif()
