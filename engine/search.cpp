@@ -254,6 +254,7 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
     const int move = tree->ply_moves[ply];
     // 4. Make it; a move that leaves the own king attacked is illegal.
     MakeMove(tree, ply, wtm, move);
+    HashPrefetch(HashKey(tree, Opponent(wtm)));
     tree->stats.nodes++;
     if (Attacks(tree, Opponent(wtm), tree->position.king_square[wtm])) {
       UnmakeMove(tree, ply, wtm, move);

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kJoinScans = 3;
+constexpr uint32 kClockSpins = 64;  // idle spins between clock readings
 constexpr int kBlockWarnings = 5;  // "local SMP block" warnings printed per run
 
 std::atomic<int> block_warnings{0};
@@ -63,8 +64,10 @@ bool Waiting(int tid, SearchBlock* waiting) {
 // is not charged to the next one.
 void WaitForWork(int tid, SearchBlock* waiting) {
   uint32 last = ReadClock();
-  while (Waiting(tid, waiting) && !Join(tid)) {
+  for (uint32 spins = 1; Waiting(tid, waiting) && !Join(tid); spins++) {
     Pause();
+    // The clock is a system call: read it only every so many spins.
+    if (spins % kClockSpins) continue;
     const uint32 now = ReadClock();
     if (now == last) continue;
     thread[tid].idle_cs += now - last;
