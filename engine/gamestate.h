@@ -7,6 +7,7 @@
 extern SearchPath last_pv;      // the last search's line, shifted after each game move
 extern int last_mate_score;
 extern int moves_out_of_book;
+extern int predicted;           // moves the engine predicted correctly
 extern int root_wtm;
 
 extern int move_number;         // of the game, starting at 1

@@ -8,6 +8,7 @@
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
+#include "engine/host.h"
 #include "engine/makemove.h"
 #include "engine/notation.h"
 #include "engine/output.h"
@@ -19,8 +20,6 @@
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
-#include "shell/init.h"
-#include "shell/interrupt.h"
 
 int iteration = 0;
 int draw_score[2] = {0, 0};
@@ -276,7 +275,7 @@ int FinishSearch() {
   EndHelperThreadsAfterSearch();
   program_end_time = ReadClock();
   search_move = 0;
-  if (quit) BrenikExit(0);
+  if (quit) engine_host.end_program(0);
   return last_root_value;
 }
 

@@ -17,7 +17,6 @@
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
-#include "shell/interrupt.h"
 
 char kibitz_text[KIBITZ_TEXT_SIZE];
 uint64 noise_level = 100;

@@ -7,14 +7,13 @@
 
 #include "engine/format.h"
 #include "engine/gamestate.h"
+#include "engine/host.h"
 #include "engine/iterate.h"
 #include "engine/output.h"
 #include "engine/print.h"
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
-#include "shell/input.h"
-#include "shell/interrupt.h"
 
 int tc_moves = 60;
 int tc_time = 180000;
@@ -222,6 +221,6 @@ int PollSearch(SearchBlock* tree) {
     abort_search = ABORT_KEEP;
     return 1;
   }
-  if (CheckInput()) Interrupt();
+  if (engine_host.check_input()) engine_host.interrupt();
   return abort_search != ABORT_NONE;
 }

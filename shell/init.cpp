@@ -12,6 +12,7 @@
 
 #include "engine/bitboard.h"
 #include "engine/hash.h"
+#include "engine/host.h"
 #include "engine/iterate.h"
 #include "engine/kingsafety.h"
 #include "engine/pawns.h"
@@ -20,6 +21,8 @@
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "shell/history.h"
+#include "shell/input.h"
+#include "shell/interrupt.h"
 
 int hardware_processors = 0;
 char book_path[PATH_SIZE] = ".";
@@ -170,6 +173,12 @@ void InitializePath(char* path, const char* variable) {
     return;
   }
   std::strcpy(path, value);
+}
+
+void InitializeEngineHost() {
+  engine_host.check_input = CheckInput;
+  engine_host.interrupt = Interrupt;
+  engine_host.end_program = BrenikExit;
 }
 
 void Initialize() {

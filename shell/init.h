@@ -29,6 +29,8 @@ extern FILE* computer_bs_file;  // bookc.bin
 
 // Copies an environment variable into a path setting; a value that does not fit is refused.
 void InitializePath(char* path, const char* variable);
+// Gives the engine the shell's input polling, its handler for lines during a search, and its exit.
+void InitializeEngineHost();
 void Initialize();
 int InitializeGetLogID();
 // Opens the next free log/game pair under log_path and holds a lock on it while it is open, so

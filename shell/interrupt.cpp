@@ -18,7 +18,6 @@
 #include "shell/protocol.h"
 
 int input_status = INPUT_NONE;
-int predicted = 0;
 int quit_after_move = 0;
 uint32 opponent_end_time = 0;
 

@@ -10,7 +10,6 @@ constexpr int INPUT_WAITING = 2;            // a line in `buffer` waits for the 
 constexpr int INPUT_PREDICTED_WAITING = 3;  // both: the guess came, then such a line
 
 extern int input_status;
-extern int predicted;             // moves the engine predicted correctly
 extern int quit_after_move;       // quit came during the engine's search: move, then end
 extern uint32 opponent_end_time;  // clock reading as the opponent moved
 

@@ -104,6 +104,7 @@ void LoadDefaultPersonality(SearchBlock* tree) {
 }  // namespace
 
 void StartUp(int argc, char* argv[]) {
+  InitializeEngineHost();
   // The GUI hears first that it must wait for the feature list.
   if (std::getenv("BRENIK_XBOARD") || (argc > 1 && !std::strcmp(argv[1], "xboard"))) {
     Print(DISPLAY_PROTOCOL, "feature done=0\n");

@@ -11,6 +11,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/hash.h"
+#include "engine/host.h"
 #include "engine/output.h"
 #include "engine/print.h"
 #include "engine/rootmoves.h"
@@ -188,6 +189,28 @@ TEST(SearchHarness, ClockPollsDoNotStopAFixedDepthSearch) {
   EXPECT_EQ(abort_search, 0);
   EXPECT_GT(r.value, 0) << r.text;
   EXPECT_LT(r.value, MATE_BOUND) << r.text;
+}
+
+// The search polls the host for input and hands it the waiting line, here one that stops the
+// search and keeps the best move found so far.
+int interrupts = 0;
+int LineWaits() { return 1; }
+void StopOnInput() {
+  interrupts++;
+  abort_search = ABORT_KEEP;
+}
+
+TEST_F(IterateSearch, InputDuringTheSearchGoesThroughTheHost) {
+  const EngineHost saved = engine_host;
+  engine_host.check_input = LineWaits;
+  engine_host.interrupt = StopOnInput;
+  interrupts = 0;
+  search_depth = MAX_ITERATION;
+  Run(kMiddlegame);
+  engine_host = saved;
+  EXPECT_EQ(interrupts, 1) << output;
+  EXPECT_LT(iteration, MAX_ITERATION);
+  EXPECT_NE(block[0]->ply_pv[0].moves[1], 0);
 }
 
 }  // namespace
