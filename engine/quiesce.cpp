@@ -36,7 +36,7 @@ int DrawTest(SearchBlock* tree, int ply, int wtm, int beta, int* value) {
 int Quiesce(SearchBlock* tree, int ply, int wtm, int alpha, int beta, int checks) {
   // 1. Depth limit; quiescence nodes count toward thread 0's next poll.
   if (ply > MAX_SEARCH_PLY) return beta;
-  if (tree->thread == 0) next_time_check--;
+  if (tree->thread == 0) next_time_check.left--;
   // 2. First ply: repetition and the fifty-move rule.
   int value = 0;
   if (checks && DrawTest(tree, ply, wtm, beta, &value)) return value;
