@@ -8,6 +8,7 @@
 #include "engine/hash.h"
 #include "engine/makemove.h"
 #include "engine/movepick.h"
+#include "engine/pawns.h"
 #include "engine/quiesce.h"
 #include "engine/random.h"
 #include "engine/reductions.h"
@@ -261,9 +262,14 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
       break;
     }
     const int move = tree->ply_moves[ply];
-    // 4. Make it; a move that leaves the own king attacked is illegal.
+    // 4. Make it; a move that leaves the own king attacked is illegal. What the child reads
+    // first starts loading meanwhile: a full node's transposition bucket, or the pawn entry
+    // that quiescence evaluates.
     MakeMove(tree, ply, wtm, move);
-    HashPrefetch(HashKey(tree, Opponent(wtm)));
+    if (depth > 1)
+      HashPrefetch(HashKey(tree, Opponent(wtm)));
+    else if (ChangesPawns(move))
+      PawnHashPrefetch(tree->position.pawn_hash_key);
     tree->stats.nodes++;
     if (Attacks(tree, Opponent(wtm), tree->position.king_square[wtm])) {
       UnmakeMove(tree, ply, wtm, move);
