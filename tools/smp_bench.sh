@@ -4,6 +4,8 @@
 #   tools/smp_bench.sh ENGINE [BENCH_DEPTH_CHANGE] [SEARCH_DEPTH] [THREADS...]
 set -e
 engine=${1:?usage: tools/smp_bench.sh ENGINE [BENCH_DEPTH_CHANGE] [SEARCH_DEPTH] [THREADS...]}
+# The runs happen in a scratch directory: a relative engine path is taken from here.
+case $engine in /*) ;; *) engine=$PWD/$engine ;; esac
 change=${2:--2}
 depth=${3:-20}
 shift $(($# < 3 ? $# : 3))
