@@ -72,6 +72,7 @@ struct SearchBlock {
   // Written by the helpers at every move they take from the split point.
   alignas(CACHE_LINE) std::atomic<int32> lock;
   std::atomic<int32> searched_count;  // the split node's searched-move count, for idle threads
+  std::atomic<int32> copying;         // joiners still copying the move tables, unlocked
   int32 alpha, beta, value, wtm;
   int32 in_check;
   int32 helper_best_move;
