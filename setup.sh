@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what the build and the tests need on a Debian machine.
 set -e
-packages="g++ cmake make libgtest-dev libfathom-dev xboard xvfb xauth fairymax"
+packages="g++ cmake make libgtest-dev libfathom-dev xboard xvfb xauth fairymax chromium pgn-extract netpbm python3-pil fonts-dejavu-core mingw-w64 wine64 wine libxtst6"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -12,8 +12,12 @@
 
 int nps_loop = 0;
 int elo_randomize = 0;
-// Per thread, so that the busy work of several search threads never races.
+
+namespace {
+// Per thread, so that the busy work of several search threads never races. Nothing outside this
+// file reads it: another file would reach it only through the thread-local access wrapper.
 thread_local uint64 burner[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+}  // namespace
 
 static int Abs(int x) { return x < 0 ? -x : x; }
 

@@ -15,7 +15,6 @@ constexpr bool SKILL_SETTING = true;
 // while a command may change them; a torn read only changes one evaluation's speed or noise.
 extern int nps_loop;       // busy-work iterations per evaluation, 0 off
 extern int elo_randomize;  // 0..100, 0 no noise
-extern thread_local uint64 burner[10];
 
 int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta);
 void EvaluateMaterial(SearchBlock* tree, int wtm);

@@ -11,7 +11,9 @@
 #include "engine/reductions.h"
 #include "engine/search.h"
 #include "engine/searchblock.h"
+#include "engine/smp.h"
 #include "engine/validate.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -179,7 +181,8 @@ uint64 TableEntries(uint64 entries, uint64 bucket, std::size_t entry_size) {
   return n > SIZE_MAX / entry_size ? 0 : n;
 }
 
-// Allocates a table of entries, replacing table; the fallback when memory is short.
+// Allocates a table of entries, replacing table. When memory is short a table keeps its old
+// memory; one that had none is the fallback.
 template <typename T>
 int Allocate(T*& table, uint64& size, uint64& mask, uint64 entries, uint64 bucket, T* fallback) {
   const uint64 n = TableEntries(entries, bucket, sizeof(T));
@@ -187,13 +190,41 @@ int Allocate(T*& table, uint64& size, uint64& mask, uint64 entries, uint64 bucke
   void* memory = table;
   if (table == fallback)
     AlignedMalloc(&memory, HASH_ALIGNMENT, n * sizeof(T));
-  else
-    AlignedRemalloc(&memory, HASH_ALIGNMENT, n * sizeof(T));
+  else if (!AlignedRemalloc(&memory, HASH_ALIGNMENT, n * sizeof(T)))
+    return 0;  // the old table stays as it is
   table = memory ? static_cast<T*>(memory) : fallback;
   size = memory ? n : bucket;
   mask = (size - 1) & ~(bucket - 1);
   std::memset(static_cast<void*>(table), 0, size * sizeof(T));
   return memory != nullptr;
+}
+
+struct Slice {
+  char* start;
+  std::size_t bytes;
+};
+
+void ZeroSlice(void* slice) {
+  const Slice& s = *static_cast<Slice*>(slice);
+  std::memset(s.start, 0, s.bytes);
+}
+
+// Zeroes a table, sliced: one equal slice per configured thread, each from that thread's node
+// so that its pages are placed there, then the remainder.
+void ClearTable(void* table, std::size_t bytes, bool sliced) {
+  char* start = static_cast<char*>(table);
+  if (!sliced) {
+    std::memset(start, 0, bytes);
+    return;
+  }
+  const int slices = std::max(smp_max_threads, 1);
+  const std::size_t share = bytes / static_cast<std::size_t>(slices);
+  for (int t = 0; t < slices; t++) {
+    Slice slice = {start + share * static_cast<std::size_t>(t), share};
+    RunOnThreadNode(t, ZeroSlice, &slice);
+  }
+  std::memset(start + share * static_cast<std::size_t>(slices), 0,
+              bytes - share * static_cast<std::size_t>(slices));
 }
 
 }  // namespace
@@ -230,7 +261,8 @@ int HashProbe(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int bet
     case HASH_EXACT:
       if (*value <= alpha || *value >= beta) return HASH_CUTOFF;
       Write(*entry, WithAge(word1), key);
-      AppendPathTail(tree, ply, wtm, key);
+      // A probe of the game position itself (for a move to ponder) has no line above it.
+      if (ply > 0) AppendPathTail(tree, ply, wtm, key);
       return HASH_CUTOFF;
     default:
       return result;
@@ -265,11 +297,12 @@ void HashStorePV(SearchBlock* tree, int wtm, int ply) {
 
 // Clearing in per-thread slices, as a NUMA build may ask (full), leaves the same zeroed
 // memory as one pass; this build zeroes each table in one pass.
-void InitializeHashTables(int) {
+void InitializeHashTables(int full) {
   transposition_age = 0;
-  std::memset(static_cast<void*>(hash_table), 0, hash_table_size * sizeof(HashEntry));
-  std::memset(static_cast<void*>(hash_path), 0, hash_path_size * sizeof(HashPathEntry));
-  ClearPawnHash();
+  const bool sliced = full && smp_numa;
+  ClearTable(hash_table, hash_table_size * sizeof(HashEntry), sliced);
+  ClearTable(hash_path, hash_path_size * sizeof(HashPathEntry), sliced);
+  if (pawn_hash_table) ClearTable(pawn_hash_table, pawn_hash_table_size * sizeof(PawnHashSlot), sliced);
 }
 
 int AllocateHashTable(uint64 entries) {

@@ -64,8 +64,8 @@ void HashStorePV(SearchBlock* tree, int wtm, int ply);
 void InitializeHashTables(int full);
 
 // (Re)allocate a table with at least one bucket: entries is rounded down to a power of two.
-// Returns 1 with the new table cleared, or 0 when memory was short: the table is then a
-// built-in single bucket (the search always has a table that matches its mask), or the old
-// table when the size cannot even be expressed in bytes. The caller reports the failure.
+// Returns 1 with the new table cleared, or 0 when memory was short: a table that had memory
+// keeps it with its size and contents, one that had none is a built-in single bucket (the
+// search always has a table that matches its mask). The caller reports the failure.
 int AllocateHashTable(uint64 entries);
 int AllocateHashPath(uint64 entries);

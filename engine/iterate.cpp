@@ -308,9 +308,10 @@ int Iterate(int wtm, int search_type, int root_list_done) {
   PrepareSearch(wtm);
   // 2. The root move list, unless the caller built it.
   if (!root_list_done) RootMoveList(wtm);
-  // 3. Answers without a search: the opening book (probed here once it is part of the
-  //    program, unless the book itself is searching), then the tablebases.
-  if (RootMoveEGTB(wtm)) {
+  // 3. Answers without a search: the opening book, then the tablebases; neither while the
+  //    book runs a search of its own.
+  if (!booking && engine_host.book && engine_host.book(tree, wtm)) book_move = 1;
+  if (book_move || (!booking && RootMoveEGTB(wtm))) {
     // With no legal move the answer has set the value already (not while puzzling).
     if (n_root_moves) last_root_value = tree->ply_pv[0].value;
     if (analyze_mode)

@@ -36,13 +36,15 @@ void AlignedMalloc(void** pointer, std::size_t alignment, std::size_t size) {
   nsegments++;
 }
 
-void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size) {
+bool AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size) {
   for (int i = 0; i < nsegments; i++) {
     if (segments[i].aligned != *pointer) continue;
+    const MemorySegment fresh = AllocateAligned(alignment, size);
+    if (!fresh.raw) return false;
     std::free(segments[i].raw);
-    segments[i] = AllocateAligned(alignment, size);
-    *pointer = segments[i].aligned;
-    return;
+    segments[i] = fresh;
+    *pointer = fresh.aligned;
+    return true;
   }
   Print(DISPLAY_ALWAYS, "ERROR  AlignedRemalloc() given an invalid pointer\n");
   std::exit(1);

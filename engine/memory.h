@@ -15,4 +15,6 @@ extern int nsegments;
 
 // The caller's pointer receives null when memory (or the segment table) is exhausted.
 void AlignedMalloc(void** pointer, std::size_t alignment, std::size_t size);
-void AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size);
+// The new block is obtained before the old one is freed: on failure the caller keeps its old
+// block (contents and all) and the call returns false.
+bool AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size);

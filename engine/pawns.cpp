@@ -19,12 +19,12 @@ int InitializePawnHash(uint64 entries) {
   assert(entries && !(entries & (entries - 1)));
   void* table = pawn_hash_table;
   const std::size_t bytes = entries * sizeof(PawnHashSlot);
-  if (entries > (SIZE_MAX - PAWN_HASH_ALIGNMENT) / sizeof(PawnHashSlot))
-    table = nullptr;  // more than memory can address: fails as a short allocation does
-  else if (table)
-    AlignedRemalloc(&table, PAWN_HASH_ALIGNMENT, bytes);
-  else
+  // More than memory can address fails as a short allocation does: the old table stays.
+  if (entries > (SIZE_MAX - PAWN_HASH_ALIGNMENT) / sizeof(PawnHashSlot)) return 0;
+  if (!table)
     AlignedMalloc(&table, PAWN_HASH_ALIGNMENT, bytes);
+  else if (!AlignedRemalloc(&table, PAWN_HASH_ALIGNMENT, bytes))
+    return 0;
   pawn_hash_table = static_cast<PawnHashSlot*>(table);
   pawn_hash_table_size = pawn_hash_table ? entries : 0;
   pawn_hash_mask = pawn_hash_table ? entries - 1 : 0;

@@ -23,7 +23,8 @@ extern uint64 pawn_hash_table_size;    // entries, a power of two (0 when absent
 extern uint64 pawn_hash_mask;
 
 // (Re)allocates the table with the given number of entries (a power of two) and clears it.
-// Returns 1, or 0 when memory was short: the table is then absent.
+// Returns 1, or 0 when memory was short: a table that existed keeps its size and contents,
+// else the table is absent.
 int InitializePawnHash(uint64 entries);
 void ClearPawnHash();
 

@@ -252,10 +252,7 @@ int SetBoard(SearchBlock* tree, int nargs, char* args[], int special) {
     const char* text = special ? initial_position : Field(nargs, args, 0);
     const int width = special ? int(kMaxPlacementLength) : int(std::strlen(text));
     Print(DISPLAY_ALWAYS, "bad string = \"%.*s\"\n", width, text);
-    if (special)
-      SetStandardPosition(tree);
-    else
-      InitializeChessBoard(tree);
+    SetStandardPosition(tree);
     Print(DISPLAY_ALWAYS, "Illegal position, using normal initial chess position\n");
     return 0;
   }
@@ -263,6 +260,18 @@ int SetBoard(SearchBlock* tree, int nargs, char* args[], int special) {
   StartRepetitionList(tree);
   if (!special) StartFreshGame(tree);
   return 1;
+}
+
+void DropUnfitRights(SearchBlock* tree, int wtm) {
+  const int8* board = tree->position.board;
+  PlyStatus& status = tree->ply_status[0];
+  for (int c = 0; c < 2; c++) {
+    int8& rights = status.castle_rights[c];
+    if (board[esq[c]] != pieces[c][king]) rights = 0;
+    if (board[rook_H[c]] != pieces[c][rook]) rights = int8(rights & ~1);
+    if (board[rook_A[c]] != pieces[c][rook]) rights = int8(rights & ~2);
+  }
+  if (status.ep_square && !EnPassantFits(board, status.ep_square, wtm)) status.ep_square = 0;
 }
 
 void SetChessBitBoards(SearchBlock* tree) {

@@ -37,5 +37,8 @@ inline uint64 Occupancy(const Position& pos) {
 void InitializeChessBoard(SearchBlock* tree);
 // Returns 1 when the FEN was taken, 0 when it was rejected and the start position set instead.
 int SetBoard(SearchBlock* tree, int nargs, char* args[], int special);
+// Drops the root's castling rights whose king or rook has left its square, and an en-passant
+// target that `wtm` cannot capture onto, so that an edited board stays one the generator can play.
+void DropUnfitRights(SearchBlock* tree, int wtm);
 void SetChessBitBoards(SearchBlock* tree);
 int InvalidPosition(SearchBlock* tree);

@@ -1,9 +1,5 @@
 #include "engine/rootmoves.h"
 
-#include <tbprobe.h>
-
-#include <cstdlib>
-
 #include "engine/attacks.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
@@ -16,6 +12,7 @@
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
+#include "tablebases/tablebase.h"
 
 RootMove root_moves[MAX_ROOT_MOVES];
 int n_root_moves = 0;
@@ -33,15 +30,13 @@ constexpr int PREVIOUS_BEST_BONUS = 2000000;
 constexpr int PREVIOUS_BEST_SEEN = 1000000;
 constexpr int UNDERPROMOTION_PENALTY = 50;
 constexpr int GENERATED_MOVES = 512;      // room for every pseudo-legal move of any position
-constexpr int TB_CURSED_SCORE = 3;        // a 50-move-spoiled result, better than a plain draw
 constexpr int MATE_IN_ONE = MATE - 2;
 constexpr const char* HEADER = "        depth     time       score   variation\n";
 
 // Results of the root probe (win, draw or loss for the side to move).
-constexpr int TB_LOSS_RESULT = 0;
-constexpr int TB_DRAW_RESULT = 2;
-constexpr int TB_CURSED_RESULT = 3;
-constexpr int TB_WIN_RESULT = 4;
+constexpr int TB_DRAW_RESULT = TB_WDL_DRAW;
+constexpr int TB_CURSED_RESULT = TB_WDL_CURSED_WIN;
+constexpr int TB_WIN_RESULT = TB_WDL_WIN;
 
 // Mated answers 1 for checkmate, 2 for stalemate.
 constexpr int CHECKMATE = 1;
@@ -62,37 +57,7 @@ int SideInCheck(SearchBlock* tree, int wtm) {
   return Attacks(tree, !wtm, tree->position.king_square[wtm]);
 }
 
-// The root probe of the position at ply (its fifty-move count and en-passant square).
-unsigned ProbeRoot(SearchBlock* tree, int ply, int wtm) {
-  const Position& p = tree->position;
-  const uint64 (*b)[7] = p.color_bitboards;
-  const PlyStatus& status = tree->ply_status[ply];
-  return tb_probe_root_impl(b[white][0], b[black][0], b[white][king] | b[black][king],
-                            b[white][queen] | b[black][queen], b[white][rook] | b[black][rook],
-                            b[white][bishop] | b[black][bishop], b[white][knight] | b[black][knight],
-                            b[white][pawn] | b[black][pawn], status.reversible_plies,
-                            status.ep_square, wtm != 0, nullptr);
-}
-
-int ProbeResult(unsigned result) { return static_cast<int>(TB_GET_WDL(result)); }
-
-// The probe's suggested move as a Move of the current position.
-int TablebaseMove(const Position& position, unsigned result) {
-  const int from = static_cast<int>(TB_GET_FROM(result));
-  const int to = static_cast<int>(TB_GET_TO(result));
-  const int promotes = static_cast<int>(TB_GET_PROMOTES(result));
-  const int captured = TB_GET_EP(result) ? pawn : std::abs(position.board[to]);
-  return PackMove(from, to, std::abs(position.board[from]), captured, promotes ? king - promotes : 0);
-}
-
-// The value of a tablebase result: wins and losses, or a small score that prefers material.
-int TablebaseValue(int result, const Position& position, int wtm) {
-  if (result == TB_LOSS_RESULT) return -TBWIN;
-  if (result == TB_WIN_RESULT) return TBWIN;
-  const int material = MaterialFor(position, wtm);
-  const int base = (result - TB_DRAW_RESULT) * TB_CURSED_SCORE;
-  return base + (material > 0) - (material < 0);
-}
+int ProbeResult(unsigned result) { return static_cast<int>(TablebaseWDL(result)); }
 
 // The score of one root move for the first ordering, or ILLEGAL_SCORE to drop it.
 int ScoreRootMove(SearchBlock* tree, int wtm, int move, int root_result) {
@@ -100,8 +65,8 @@ int ScoreRootMove(SearchBlock* tree, int wtm, int move, int root_result) {
   tree->ply_moves[1] = move;
   if (EGTB_draw && tree->position.total_pieces <= EGTBlimit &&
       !CastlingRightsLeft(tree->ply_status[2])) {
-    const unsigned result = ProbeRoot(tree, 2, !wtm);
-    if (result != TB_RESULT_FAILED && TB_WIN_RESULT - ProbeResult(result) < root_result)
+    const unsigned result = TablebaseProbeRoot(tree, 2, !wtm);
+    if (result != TB_NO_ANSWER && TB_WIN_RESULT - ProbeResult(result) < root_result)
       return ILLEGAL_SCORE;
   }
   const int v = Quiesce(tree, 2, !wtm, -MATE, MATE, 0);
@@ -147,13 +112,13 @@ void ShowRootMoveList(SearchBlock* tree, int wtm) {
 // The line of the tablebase answer: the table's move and, when there is one, the reply.
 void TablebaseLine(SearchBlock* tree, int wtm, unsigned result) {
   SearchPath& pv = tree->ply_pv[0];
-  const int move = TablebaseMove(tree->position, result);
+  const int move = TablebaseMove(tree, result);
   end_time = ReadClock();
   pv.moves[1] = move;
   pv.end_reason = 4;
   pv.pathl = 2;
   pv.depth = 0;
-  pv.value = TablebaseValue(ProbeResult(result), tree->position, wtm);
+  pv.value = TablebaseValue(tree, TablebaseWDL(result), wtm);
   MakeMove(tree, 1, wtm, move);
   const int mated = Mated(tree, 2, !wtm);
   if (mated == STALEMATE) {
@@ -162,11 +127,11 @@ void TablebaseLine(SearchBlock* tree, int wtm, unsigned result) {
     pv.value = MATE_IN_ONE;
   } else {
     tree->stats.tb_probe_count++;
-    const unsigned reply = ProbeRoot(tree, 2, !wtm);
-    if (reply != TB_RESULT_FAILED) {
+    const unsigned reply = TablebaseProbeRoot(tree, 2, !wtm);
+    if (reply != TB_NO_ANSWER) {
       tree->stats.tb_hit_count++;
       end_time = ReadClock();
-      pv.moves[2] = TablebaseMove(tree->position, reply);
+      pv.moves[2] = TablebaseMove(tree, reply);
       pv.pathl = 3;
     }
   }
@@ -183,8 +148,8 @@ void RootMoveList(int wtm) {
   int root_result = NOT_PROBED;
   if (swindle_mode && EGTBlimit && position.total_pieces <= EGTBlimit &&
       !CastlingRightsLeft(tree->ply_status[1])) {
-    const unsigned result = ProbeRoot(tree, 1, wtm);
-    if (result != TB_RESULT_FAILED) {
+    const unsigned result = TablebaseProbeRoot(tree, 1, wtm);
+    if (result != TB_NO_ANSWER) {
       root_result = ProbeResult(result);
       if (root_result == TB_CURSED_RESULT ||
           (root_result == TB_DRAW_RESULT && MaterialFor(position, wtm) > 0))
@@ -234,8 +199,8 @@ int RootMoveEGTB(int wtm) {
   // 3. Only positions the tables cover.
   if (tree->position.total_pieces > EGTBlimit || CastlingRightsLeft(tree->ply_status[0])) return 0;
   tree->stats.tb_probe_count++;
-  const unsigned result = ProbeRoot(tree, 1, wtm);
-  if (result == TB_RESULT_FAILED) return 0;
+  const unsigned result = TablebaseProbeRoot(tree, 1, wtm);
+  if (result == TB_NO_ANSWER) return 0;
   // 4. No legal move: the game is over. Else the table's move and the reply as the root line.
   if (n_root_moves == 0) {
     AnswerNoLegalMove(wtm);

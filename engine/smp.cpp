@@ -1,10 +1,15 @@
 #include "engine/smp.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "engine/print.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#if defined(_WIN32)
+#include "platform/numa.h"
+#endif
 
 ThreadRecord thread[CPUS];
 SpinLock lock_io{0};
@@ -46,7 +51,26 @@ void InitializeSMP() {
   initialized_threads = 1;
 }
 
+#if defined(_WIN32)
+void ThreadBlocksAlloc(int tid) {
+  constexpr std::uintptr_t ALIGNMENT = 128;
+  for (int k = 0; k < BLOCKS_PER_THREAD; k++) {
+    SearchBlock*& slot = block[BLOCKS_PER_THREAD * tid + 1 + k];
+    if (!slot) {
+      const auto raw = reinterpret_cast<std::uintptr_t>(
+          NodeLocalAlloc(sizeof(SearchBlock) + ALIGNMENT - 1, tid));
+      slot = new (reinterpret_cast<void*>((raw + ALIGNMENT - 1) & ~(ALIGNMENT - 1))) SearchBlock();
+    }
+    slot->parent = nullptr;
+    Unlock(slot->lock);
+  }
+}
+#endif
+
 void ThreadInit(int tid) {
+#if defined(_WIN32)
+  ThreadBlocksAlloc(tid);
+#endif
   thread[tid].free_blocks = kAllBlocksFree;
   initialized_threads++;
   while (initialized_threads < ThreadsStarted()) Pause();
@@ -97,6 +121,7 @@ void EndHelperThreads(int first) {
 }
 
 void EndHelperThreadsAfterSearch() {
+  RestoreMainThreadAffinity();
   if (!smp_nice || ponder || smp_threads <= 0) return;
   Print(DISPLAY_PLY1, "terminating SMP processes.\n");
   EndHelperThreads(1);

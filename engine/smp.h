@@ -68,6 +68,11 @@ extern LineAtomic<uint64> parallel_aborts;  // helper fail highs that stopped th
 
 // Clears the locks and prepares thread creation; thread 0 gets its split blocks.
 void InitializeSMP();
+#if defined(_WIN32)
+// Makes sure the 64 split blocks of thread tid exist, allocated on its node: new ones zeroed,
+// existing ones unlinked and unlocked.
+void ThreadBlocksAlloc(int tid);
+#endif
 // Start routine of helper tid.
 void ThreadInit(int tid);
 void WaitForAllThreadsInitialized();

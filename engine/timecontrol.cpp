@@ -1,8 +1,7 @@
 #include "engine/timecontrol.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/format.h"
@@ -14,6 +13,7 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
+#include "platform/clock.h"
 
 int tc_moves = 60;
 int tc_time = 180000;
@@ -55,6 +55,8 @@ constexpr int PONDER_SEARCH_HARD_FACTOR = 3;
 constexpr int SINGLE_MOVE_TIME = 100;        // a forced move is played after a second
 constexpr int FREE_ITERATIONS = 3;           // iterations below this always finish
 constexpr int CLOCK_RESERVE = 300;           // never search into the last 3 s of the clock
+constexpr int ARRIVAL_RESERVE = 5;           // cs a move needs from the last time check to the GUI
+constexpr int ARRIVAL_RESERVE_SHARE = 10;    // short fixed times keep at most a tenth back
 constexpr int PROGRESS_INTERVAL = 1500;
 constexpr int DIFFICULTY_MIN = 60;
 constexpr int DIFFICULTY_MAX = 200;
@@ -62,16 +64,15 @@ constexpr int DIFFICULTY_STEP = 20;
 constexpr int DIFFICULTY_UNSETTLED = 120;
 constexpr int DIFFICULTY_DECAY = 90;
 
-uint32 WallClock() {
-  timeval now;
-  gettimeofday(&now, nullptr);
-  return static_cast<uint32>(now.tv_sec) * 100u + static_cast<uint32>(now.tv_usec) / 10000u;
-}
-
 uint32 (*clock_source)() = WallClock;
 
 // A count of zero (from a console setting) must not divide.
 int AtLeastOne(int count) { return std::max(count, 1); }
+
+// A fixed time per move is a ceiling for the move's arrival, so the search stops a little before.
+int FixedTimeTarget() {
+  return search_time_limit - std::min(ARRIVAL_RESERVE, search_time_limit / ARRIVAL_RESERVE_SHARE);
+}
 
 const char* TimeText(int cs) { return DisplayTimeKibitz(static_cast<uint32>(std::max(cs, 0))); }
 
@@ -133,9 +134,11 @@ void TimeSet(int search_type) {
                 HARD_LIMIT_FACTOR * t, remaining / 2});
   if (usage_level) t = static_cast<int>(t * (usage_level / 100.0 + 1));
   if (first_nonbook_factor && moves_out_of_book < first_nonbook_span)
-    t += (first_nonbook_span - moves_out_of_book + 1) * first_nonbook_factor * t /
-         first_nonbook_span / 100;
-  if (search_time_limit) t = time_limit = absolute_time_limit = search_time_limit;
+    t = static_cast<int>(std::min<int64_t>(
+        t + int64_t{first_nonbook_span - moves_out_of_book + 1} * first_nonbook_factor * t /
+                first_nonbook_span / 100,
+        INT32_MAX));
+  if (search_time_limit) t = time_limit = absolute_time_limit = FixedTimeTarget();
   if (search_type == TIME_SET_PONDER || search_type == booking) {
     t /= PONDER_SEARCH_DIVISOR;
     absolute_time_limit = PONDER_SEARCH_HARD_FACTOR * t;

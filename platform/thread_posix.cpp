@@ -33,6 +33,10 @@ void InitializeThreadStart() {
   pthread_attr_setstacksize(&attributes, kThreadStackBytes);
 }
 
+void RunOnThreadNode(int, void (*work)(void*), void* context) { work(context); }
+
+void RestoreMainThreadAffinity() {}
+
 bool StartDetachedThread(void (*routine)(int), int argument) {
   StartRecord* start = new (std::nothrow) StartRecord{routine, argument};
   if (!start) return false;

@@ -184,6 +184,11 @@ int Bench(int depth_change, int silent) {
 }
 
 int OptionBench(SearchBlock*) {
-  Bench(nargs > 1 ? std::atoi(args[1]) : 0, 0);
+  const long change = nargs > 1 ? std::strtol(args[1], nullptr, 10) : 0;
+  if (change < -MAX_ITERATION || change > MAX_ITERATION) {
+    Print(DISPLAY_ALWAYS, "ERROR.  depth change must be from %d to %d\n", -MAX_ITERATION, MAX_ITERATION);
+    return 1;
+  }
+  Bench(static_cast<int>(change), 0);
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/timecontrol.h"
+#include "shell/hashsize.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
 #include "shell/option.h"
@@ -192,7 +193,7 @@ int OptionFlag(SearchBlock*) {
   return 1;
 }
 
-int OptionLevel(SearchBlock*) {
+int OptionLevel(SearchBlock* tree) {
   if (nargs < 4) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return 1;
@@ -221,6 +222,7 @@ int OptionLevel(SearchBlock*) {
     Print(DISPLAY_INFO, "%d moves/%ld seconds secondary time control\n", tc_secondary_moves, seconds);
   }
   if (tc_increment) Print(DISPLAY_INFO, "increment %d seconds.\n", tc_increment / CS_PER_SECOND);
+  if (adaptive_hash) AdaptiveHashSizing(tree);
   return 1;
 }
 
@@ -316,16 +318,18 @@ int OptionTimebook(SearchBlock*) {
     std::printf("usage:  timebook <percentage> <move span>\n");
     return 1;
   }
-  first_nonbook_factor = std::atoi(args[1]);
-  first_nonbook_span = std::atoi(args[2]);
-  if (first_nonbook_factor < 0 || first_nonbook_factor > MAX_TIMEBOOK_FACTOR) {
+  const long factor = LeadingNumber(args[1]);
+  const long span = LeadingNumber(args[2]);
+  if (factor < 0 || factor > MAX_TIMEBOOK_FACTOR) {
     Print(DISPLAY_ALWAYS, "ERROR, factor must be >= 0 and <= %d\n", MAX_TIMEBOOK_FACTOR);
-    first_nonbook_factor = 0;
+    return 1;
   }
-  if (first_nonbook_span < 0 || first_nonbook_span > MAX_TIMEBOOK_SPAN) {
+  if (span < 0 || span > MAX_TIMEBOOK_SPAN) {
     Print(DISPLAY_ALWAYS, "ERROR, span must be >= 0 and <= %d\n", MAX_TIMEBOOK_SPAN);
-    first_nonbook_span = 0;
+    return 1;
   }
+  first_nonbook_factor = static_cast<int>(factor);
+  first_nonbook_span = static_cast<int>(span);
   return 1;
 }
 

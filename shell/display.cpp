@@ -20,6 +20,7 @@
 #include "engine/smp.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/protocol.h"
 #include "shell/option.h"
 
 void DisplayChessBoard(FILE* stream, Position pos) {
@@ -39,6 +40,8 @@ void DisplayChessBoard(FILE* stream, Position pos) {
 }
 
 namespace {
+
+constexpr long MAX_LINE_LENGTH = 1000;  // wider than any terminal, well inside the line buffers
 
 struct DisplayClass {
   int bit;
@@ -109,6 +112,9 @@ int OptionInfo(SearchBlock*) {
   Print(DISPLAY_INFO, " (%s entries).\n", DisplayKMB(hash_table_size, 0));
   Print(DISPLAY_INFO, "pawn hash table memory = %5s\n", DisplayKMB(pawn_hash_table_size * sizeof(PawnHashEntry), 1));
   InfoTimeControl();
+  Print(DISPLAY_INFO, "book frequency (freq)..............%4.2f\n", book_weight_freq);
+  Print(DISPLAY_INFO, "book static evaluation (eval)......%4.2f\n", book_weight_eval);
+  Print(DISPLAY_INFO, "book learning (learn)..............%4.2f\n", book_weight_learn);
   return OPTION_DONE;
 }
 
@@ -206,7 +212,14 @@ int OptionLinelength(SearchBlock*) {
     std::printf("usage:  linelength <n>\n");
     return OPTION_DONE;
   }
-  if (nargs == 2) line_length = std::atoi(args[1]);
+  if (nargs == 2) {
+    const long n = std::strtol(args[1], nullptr, 10);
+    if (n < 1 || n > MAX_LINE_LENGTH) {
+      std::printf("usage:  linelength <n>\n");
+      return OPTION_DONE;
+    }
+    line_length = static_cast<int>(n);
+  }
   std::printf("line length set to %d.\n", line_length);
   return OPTION_DONE;
 }

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "engine/evaluate.h"
 #include "engine/gamestate.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "platform/system.h"
 #include "shell/display.h"
+#include "shell/history.h"
 #include "shell/input.h"
 #include "shell/option.h"
 
@@ -30,6 +33,28 @@ void RunCommand(SearchBlock* tree, const char* command) {
   Option(tree);
 }
 
+// Whether `file` is one this program is writing: reading it would feed on its own output.
+// Where the file system cannot tell, every file is taken.
+bool OwnOutput(FILE* file) {
+  for (FILE* written : {log_file, history_file})
+    if (written && SameOpenFile(file, written)) return true;
+  return false;
+}
+
+// The length of the file as opened; whatever is appended later stays unread.
+long OpenedLength(FILE* file) {
+  struct stat status;
+  return fstat(fileno(file), &status) ? 0 : long(status.st_size);
+}
+
+// The next line that lies within the first `length` bytes.
+bool ReadLineWithin(FILE* file, long length, char* line, int size) {
+  const long at = std::ftell(file);
+  if (at < 0 || at >= length || !std::fgets(line, size, file)) return false;
+  if (std::ftell(file) > length) line[length - at] = 0;
+  return true;
+}
+
 }  // namespace
 
 void EVTest(SearchBlock* tree, const char* filename) {
@@ -38,8 +63,14 @@ void EVTest(SearchBlock* tree, const char* filename) {
     std::printf("file %s does not exist.\n", filename);
     return;
   }
+  if (OwnOutput(file)) {
+    Print(DISPLAY_ALWAYS, "ERROR.  %s is being written by this program\n", filename);
+    std::fclose(file);
+    return;
+  }
+  const long length = OpenedLength(file);
   char line[EVTEST_LINE], kept[EVTEST_LINE];
-  while (std::fgets(line, sizeof line, file)) {
+  while (ReadLineWithin(file, length, line, sizeof line)) {
     // 2. one line: its tokens, the end mark and the name after "id"
     line[std::strcspn(line, "\n")] = 0;
     if (char* cr = std::strchr(line, '\r')) *cr = ' ';

@@ -8,6 +8,7 @@
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
+#include "shell/personality.h"
 
 namespace {
 
@@ -23,17 +24,20 @@ char* PathTarget(const char* word) {
 
 int OptionExit(SearchBlock*) {
   if (analyze_mode) return OPTION_NOT_COMMAND;
-  if (input_stream != stdin) std::fclose(input_stream);
-  input_stream = stdin;
-  ReadClear();
+  // A personality file's closing exit ends that file only.
+  if (PersonalityExit()) return OPTION_DONE;
+  InputExit();
   Print(DISPLAY_INFO, "\n");
   return OPTION_DONE;
 }
 
 int OptionPath(SearchBlock*) {
-  // The log and the books were opened with the old directories.
-  if (log_file && (OptionMatch("logpath", args[0]) || OptionMatch("bookpath", args[0])))
+  // The log and the books were opened with the old directories: a new one would name files
+  // that were never opened.
+  if (log_file && (OptionMatch("logpath", args[0]) || OptionMatch("bookpath", args[0]))) {
     Print(DISPLAY_ALWAYS, "ERROR -- this must be used on command line only\n");
+    return OPTION_DONE;
+  }
   nargs = ReadParse(buffer, args, PATH_DELIMITERS);
   if (nargs < 2) {
     std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/attacks.h"
 #include "engine/gamestate.h"
 #include "engine/makemove.h"
 #include "engine/notation.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int FORCE_TEXT_SIZE = 16;     // the move text force keeps
 constexpr int RESTORE_RECORDS = 500;    // RestoreGame replays at most this many half-moves
 constexpr int WILD_SEVEN = 7;
+constexpr int MAX_RESET_MOVE = 100000;  // far past any game; keeps the record index in range
 constexpr const char* PASS = "pass";
 constexpr const char* WILD_SEVEN_SETUP = "setboard 4k/5ppp/////PPP/3K/ w";
 
@@ -31,8 +33,18 @@ void ForgetLine() {
   last_pv.depth = 0;
 }
 
+// An en-passant target belongs to the side that was to move when it was set: a turn that
+// changed without a move (white, black, a replay from a set-up position) drops it.
+void FitRightsToTurn(SearchBlock* tree, int wtm) {
+  const int ep_square = tree->ply_status[0].ep_square;
+  DropUnfitRights(tree, wtm);
+  if (tree->ply_status[0].ep_square != ep_square) SetChessBitBoards(tree);
+}
+
 // The board stays; the engine leaves force mode and forgets its plans.
-int SetSideToMove(int wtm) {
+int SetSideToMove(SearchBlock* tree, int wtm) {
+  if (KingCanBeTaken(tree, wtm)) return 1;
+  FitRightsToTurn(tree, wtm);
   ponder_move = 0;
   ForgetLine();
   game_wtm = wtm;
@@ -58,13 +70,16 @@ int RunLine(SearchBlock* tree, const char* format, int value) {
   return 1;
 }
 
+bool PassAt(int index) {
+  char text[HISTORY_TEXT_SIZE];
+  return ReadHistoryRecord(index, text) && !std::strcmp(text, PASS);
+}
+
 // The start of the game: no half-move has been played since the start position. A set-up
 // position with black to move begins after its recorded pass.
 bool AtGameStart() {
   if (move_number != 1) return false;
-  if (game_wtm) return true;
-  char text[HISTORY_TEXT_SIZE];
-  return ReadHistoryRecord(0, text) && !std::strcmp(text, PASS);
+  return game_wtm || PassAt(0);
 }
 
 void MirrorColours(SearchBlock* tree) {
@@ -75,7 +90,9 @@ void MirrorColours(SearchBlock* tree) {
     board[square] = static_cast<int8>(-board[mirror]);
     board[mirror] = static_cast<int8>(-low);
   }
-  std::swap(tree->ply_status[0].castle_rights[black], tree->ply_status[0].castle_rights[white]);
+  PlyStatus& status = tree->ply_status[0];
+  std::swap(status.castle_rights[black], status.castle_rights[white]);
+  if (status.ep_square) status.ep_square = uint8(status.ep_square ^ 56);
 }
 
 void MirrorWings(SearchBlock* tree) {
@@ -83,6 +100,8 @@ void MirrorWings(SearchBlock* tree) {
   for (int rank = 0; rank < 8; rank++)
     for (int file = 0; file < 4; file++)
       std::swap(board[MakeSquare(rank, file)], board[MakeSquare(rank, 7 - file)]);
+  PlyStatus& status = tree->ply_status[0];
+  if (status.ep_square) status.ep_square = uint8(status.ep_square ^ 7);
 }
 
 // Console force: the last half-move is taken back and `text` is played in its place.
@@ -132,9 +151,15 @@ void RestoreGame() {
   }
 }
 
-int OptionWhite(SearchBlock*) { return SetSideToMove(1); }
+bool KingCanBeTaken(SearchBlock* tree, int wtm) {
+  if (!Attacks(tree, wtm, tree->position.king_square[wtm ^ 1])) return false;
+  Print(DISPLAY_ALWAYS, "ERROR side not on move is in check!\n");
+  return true;
+}
 
-int OptionBlack(SearchBlock*) { return SetSideToMove(0); }
+int OptionWhite(SearchBlock* tree) { return SetSideToMove(tree, 1); }
+
+int OptionBlack(SearchBlock* tree) { return SetSideToMove(tree, 0); }
 
 // The engine takes the side to move. The protocol's time and otim have put the engine's clock
 // in the slot of the side not to move, so the clocks change places.
@@ -195,11 +220,16 @@ int OptionReset(SearchBlock* tree) {
     std::printf("usage:  reset <movenumber>\n");
     return 1;
   }
-  const int n = std::atoi(args[1]);
-  if (n < 0) {
+  const long number = std::strtol(args[1], nullptr, 10);
+  if (number < 0) {
     Print(DISPLAY_ALWAYS, "ERROR.  move number must not be negative\n");
     return 1;
   }
+  if (number > MAX_RESET_MOVE) {
+    Print(DISPLAY_ALWAYS, "ERROR.  move number must not be above %d\n", MAX_RESET_MOVE);
+    return 1;
+  }
+  const int n = static_cast<int>(number);
   ponder_move = 0;
   last_mate_score = 0;
   ForgetLine();
@@ -208,7 +238,10 @@ int OptionReset(SearchBlock* tree) {
     move_number = 1;
     return 1;
   }
-  const int records = 2 * n - game_wtm - 1;
+  int records = 2 * n - game_wtm - 1;
+  // Nothing comes before a set-up position with black to move: its pass is replayed too, or
+  // white would be to move with black in check.
+  if (records == 0 && PassAt(0)) records = 1;
   root_wtm = game_wtm ^ 1;
   InitializeChessBoard(tree);
   move_number = 1;
@@ -228,6 +261,7 @@ int OptionReset(SearchBlock* tree) {
     game_wtm ^= 1;
     if (game_wtm) move_number++;
   }
+  FitRightsToTurn(tree, game_wtm);
   moves_out_of_book = 0;
   Print(DISPLAY_INFO, "NOTICE: %d moves to next time control\n", tc_moves_remaining[root_wtm]);
   return 1;
@@ -236,12 +270,14 @@ int OptionReset(SearchBlock* tree) {
 int OptionFlip(SearchBlock* tree) {
   MirrorColours(tree);
   game_wtm ^= 1;
+  DropUnfitRights(tree, game_wtm);
   SetChessBitBoards(tree);
   return 1;
 }
 
 int OptionFlop(SearchBlock* tree) {
   MirrorWings(tree);
+  DropUnfitRights(tree, game_wtm);
   SetChessBitBoards(tree);
   return 1;
 }

@@ -9,6 +9,9 @@ constexpr int PGN_NAME_MATCH = 6;  // "Brenik": the PGN name that marks the engi
 // Rebuilds block[0]'s position and game_wtm by replaying the game file from the start.
 void RestoreGame();
 
+// Whether `wtm` to move could take the other king; says so when it could. No search runs there.
+bool KingCanBeTaken(SearchBlock* tree, int wtm);
+
 // Command handlers (shell/option.cpp's table).
 int OptionWhite(SearchBlock* tree);
 int OptionBlack(SearchBlock* tree);

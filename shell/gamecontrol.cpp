@@ -1,5 +1,7 @@
 #include "shell/gamecontrol.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -7,9 +9,11 @@
 #include "engine/iterate.h"
 #include "engine/position.h"
 #include "engine/searchblock.h"
+#include "shell/edit.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/learning.h"
 #include "shell/option.h"
 
 namespace {
@@ -21,8 +25,13 @@ void ForgetLastPV() {
   last_pv.depth = 0;
 }
 
-// A new position starts a new game record at move 1 and becomes the start of take-backs.
+// A new position starts a new game record at move 1 and becomes the start of take-backs. No
+// record of an earlier game may be read back as one of this game's (a stale pass would be).
 void AdoptPosition(SearchBlock* tree) {
+  if (history_file) {
+    std::fflush(history_file);
+    if (ftruncate(fileno(history_file), 0)) std::perror("setboard ftruncate error");
+  }
   move_number = 1;
   if (!game_wtm) {
     game_wtm = 1;
@@ -66,6 +75,12 @@ int OptionSetboard(SearchBlock* tree) {
   return OPTION_DONE;
 }
 
+int OptionEdit(SearchBlock* tree) {
+  Edit(tree);
+  AdoptPosition(tree);
+  return OPTION_DONE;
+}
+
 int OptionFen(SearchBlock* tree) {
   nargs = ReadParse(buffer, args, FEN_DELIMITERS);
   SetPosition(tree, nargs, args);
@@ -75,7 +90,7 @@ int OptionFen(SearchBlock* tree) {
 int OptionQuit(SearchBlock*) {
   quit = 1;
   abort_search = 1;
-  // The book's learn values are written here once the game has left the book.
+  if (learning_hooks.game_end) learning_hooks.game_end();
   if (!pondering && !thinking) BrenikExit(0);
   return OPTION_DONE;
 }

@@ -8,4 +8,5 @@ void Pass();
 
 int OptionSetboard(SearchBlock* tree);
 int OptionFen(SearchBlock* tree);
+int OptionEdit(SearchBlock* tree);
 int OptionQuit(SearchBlock* tree);

@@ -1,5 +1,7 @@
 #include "shell/history.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/print.h"
@@ -29,4 +31,15 @@ int ReadHistoryRecord(int index, char* text) {
     return 0;
   record[HISTORY_RECORD_SIZE] = 0;
   return std::sscanf(record, "%9s", text) == 1;
+}
+
+int ReadGameRecord(int index, char* text) {
+  if (ReadHistoryRecord(index, text)) return 1;
+  if (history_file && std::ferror(history_file)) {
+    std::printf("Option() fscanf error: %s\n", std::strerror(errno));
+    std::clearerr(history_file);
+  } else {
+    std::printf("Option() fscanf error: record %d is missing from the game file\n", index);
+  }
+  return 0;
 }

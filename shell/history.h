@@ -17,3 +17,6 @@ int WriteHistoryRecord(int index, const char* text);
 // Reads record `index` as one blank-delimited word into text[HISTORY_TEXT_SIZE]; 0 when there is
 // no such record.
 int ReadHistoryRecord(int index, char* text);
+// ReadHistoryRecord for a record the game must have: a failure is reported ("Option() fscanf
+// error: ...") and 0 returned, so that the caller stops rather than use a stale text.
+int ReadGameRecord(int index, char* text);

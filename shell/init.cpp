@@ -1,7 +1,6 @@
 #include "shell/init.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/bookfile.h"
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/bitboard.h"
 #include "engine/hash.h"
 #include "engine/host.h"
@@ -20,9 +22,14 @@
 #include "engine/reductions.h"
 #include "engine/searchblock.h"
 #include "engine/smp.h"
+#include "platform/system.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/interrupt.h"
+#include "shell/learning.h"
+#if BRENIK_EPD
+#include "epd/glue.h"
+#endif
 
 int hardware_processors = 0;
 char book_path[PATH_SIZE] = ".";
@@ -59,17 +66,28 @@ void LogNames(int id) {
   std::snprintf(history_filename, FILENAME_SIZE, "%s/game.%03d", log_path, id);
 }
 
-// Takes the advisory lock that marks a log/game pair as in use by a running copy. False only
-// when another process holds it; a file system without locks is used unlocked.
-bool LockFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
+bool Exists(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0;
+}
+
+// A game file that holds a record keeps its game: only an empty or missing one may go.
+bool EmptyGameFile(int id) {
+  char name[FILENAME_SIZE];
+  std::snprintf(name, sizeof name, "%s/game.%03d", log_path, id);
+  struct stat info;
+  return stat(name, &info) != 0 ? errno == ENOENT : info.st_size == 0;
+}
 
 bool ShortUnusedLog(int id) {
+  if (!SHORT_LOGS_REUSED) return false;
   char name[FILENAME_SIZE];
   std::snprintf(name, sizeof name, "%s/log.%03d", log_path, id);
-  const int fd = open(name, O_RDWR | O_CLOEXEC);
+  const int fd = open(name, O_RDWR | RUN_FILE_FLAGS);
   if (fd < 0) return false;
   struct stat info;
-  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES && LockFile(fd);
+  const bool reuse = fstat(fd, &info) == 0 && info.st_size < SHORT_LOG_BYTES &&
+                     EmptyGameFile(id) && LockRunFile(fd);
   close(fd);
   return reuse;
 }
@@ -77,17 +95,17 @@ bool ShortUnusedLog(int id) {
 // Opens and locks the pair named in log_filename/history_filename before emptying it, so that
 // a pair another copy holds is never truncated. False when the pair is in use.
 bool OpenLogPair() {
-  const int log_fd = open(log_filename, O_WRONLY | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
-  if (log_fd >= 0 && !LockFile(log_fd)) {
+  const int log_fd = open(log_filename, O_WRONLY | O_CREAT | RUN_FILE_FLAGS, NEW_FILE_MODE);
+  if (log_fd >= 0 && !LockRunFile(log_fd)) {
     close(log_fd);
     return false;
   }
-  const int game_fd = open(history_filename, O_RDWR | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
+  const int game_fd = open(history_filename, O_RDWR | O_CREAT | RUN_FILE_FLAGS, NEW_FILE_MODE);
   if (game_fd < 0) {
     std::printf("ERROR, unable to open game history file, exiting\n");
     BrenikExit(1);
   }
-  if (!LockFile(game_fd)) {
+  if (!LockRunFile(game_fd)) {
     if (log_fd >= 0) close(log_fd);
     close(game_fd);
     return false;
@@ -127,14 +145,14 @@ void InitializeBookFiles() {
 // The last word of book.bin tells the format; an unreadable word counts as an old book.
 void CheckBookVersion() {
   if (!book_file) return;
-  std::uint32_t format = 0;
+  unsigned char word[4] = {};
   errno = 0;
-  if (std::fseek(book_file, -static_cast<long>(sizeof format), SEEK_END) != 0 ||
-      std::fread(&format, sizeof format, 1, book_file) != 1) {
+  if (std::fseek(book_file, -static_cast<long>(sizeof word), SEEK_END) != 0 ||
+      std::fread(word, sizeof word, 1, book_file) != 1) {
     std::fprintf(stderr, "Initialize() fread error: %s\n",
                  errno ? std::strerror(errno) : "book.bin is too short");
-    format = 0;
   }
+  const std::uint32_t format = BookIn32(word);
   if (format > OLDEST_BOOK_FORMAT) return;
   Print(DISPLAY_ALWAYS, "\nERROR!  book.bin not made by version 23.0 or later\n");
   std::fclose(book_file);
@@ -142,7 +160,11 @@ void CheckBookVersion() {
   book_file = books_file = normal_bs_file = nullptr;
 }
 
+// The Windows build allocates thread 0's blocks here, each helper its own on its node.
 void InitializeSplitBlocks() {
+#if defined(_WIN32)
+  ThreadBlocksAlloc(0);
+#else
   for (int i = 1; i <= SPLIT_BLOCKS; i++) {
     block[i] = AllocateSearchBlock();
     if (!block[i]) {
@@ -150,6 +172,7 @@ void InitializeSplitBlocks() {
       BrenikExit(1);
     }
   }
+#endif
 }
 
 // A table that does not fit in memory is reported; the engine plays on without it.
@@ -179,6 +202,16 @@ void InitializeEngineHost() {
   engine_host.check_input = CheckInput;
   engine_host.interrupt = Interrupt;
   engine_host.end_program = BrenikExit;
+  engine_host.book = Book;
+  engine_host.book_ponder_move = BookPonderMove;
+  learning_hooks.after_move = LearnAfterMove;
+  learning_hooks.game_result = LearnResult;
+  learning_hooks.game_end = LearnGameEnd;
+}
+
+void OpenBookFiles() {
+  InitializeBookFiles();
+  CheckBookVersion();
 }
 
 void Initialize() {
@@ -192,8 +225,15 @@ void Initialize() {
   InitializeChessBoard(tree);
   InitializeKillers();
   tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
-  InitializeBookFiles();
-  CheckBookVersion();
+  InitializeConsole();
+#if BRENIK_EPD
+  static_assert(EG_GAME_RECORD_TEXT == HISTORY_TEXT_SIZE);
+  EGStartup({&history_file, ReadHistoryRecord, WriteHistoryRecord, [] {
+               char line[BUFFER_SIZE];
+               Read(1, line);
+             }});
+#endif
+  OpenBookFiles();
   InitializeLogFiles();
   InitializeHashes();
   InitializeSplitBlocks();
@@ -206,9 +246,8 @@ void Initialize() {
 int InitializeGetLogID() {
   for (int probe = 0; probe < LOG_PROBES; probe++, log_id++) {
     LogNames(log_id);
-    FILE* existing = std::fopen(log_filename, "r");
-    if (!existing) break;
-    std::fclose(existing);
+    // A game file left without its log is a game all the same.
+    if (!Exists(log_filename) && !Exists(history_filename)) break;
   }
   // A nearly empty previous pair is taken over, unless a running copy still writes it.
   if (ShortUnusedLog(log_id - 1)) log_id--;

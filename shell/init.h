@@ -31,6 +31,9 @@ extern FILE* computer_bs_file;  // bookc.bin
 void InitializePath(char* path, const char* variable);
 // Gives the engine the shell's input polling, its handler for lines during a search, and its exit.
 void InitializeEngineHost();
+// Opens book.bin (for update when it may be written), books.bin and bookc.bin under book_path
+// and closes a book.bin of an older format.
+void OpenBookFiles();
 void Initialize();
 int InitializeGetLogID();
 // Opens the next free log/game pair under log_path and holds a lock on it while it is open, so

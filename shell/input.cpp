@@ -1,8 +1,5 @@
 #include "shell/input.h"
 
-#include <sys/select.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "platform/input.h"
 #include "shell/init.h"
 
 char cmd_buffer[BUFFER_SIZE];
@@ -27,6 +25,39 @@ char token_space[MAX_ARGS][ARG_SIZE];
 
 // Set while the rest of an over-long line is being thrown away, up to its newline.
 bool skipping_long_line = false;
+
+// Command files run from inside command files: the stream each interrupted, with the lines
+// already read from it.
+constexpr int MAX_INPUT_FILES = 16;
+struct SuspendedInput {
+  FILE* stream;
+  bool skipping_long_line;
+  char pending[BUFFER_SIZE];
+};
+SuspendedInput suspended[MAX_INPUT_FILES];
+int nsuspended = 0;
+
+// Whether the line last handed out was typed at a terminal; the unterminated last line of a
+// file is handed out after its stream has been left, so it is marked as it waits.
+bool line_from_terminal = false;
+bool file_tail_pending = false;
+
+// Closes a command file's stream and goes back to the input it interrupted, whose lines read
+// already follow what is still pending.
+void LeaveStream() {
+  if (input_stream != stdin) std::fclose(input_stream);
+  input_stream = stdin;
+  if (nsuspended == 0) return;
+  const SuspendedInput& previous = suspended[--nsuspended];
+  input_stream = previous.stream;
+  if (std::strlen(cmd_buffer) + std::strlen(previous.pending) >= BUFFER_SIZE) {
+    Print(DISPLAY_ALWAYS, "ERROR, input line longer than %d characters ignored\n", BUFFER_SIZE - 2);
+    cmd_buffer[0] = 0;
+    file_tail_pending = false;
+  }
+  std::strcat(cmd_buffer, previous.pending);
+  skipping_long_line = previous.skipping_long_line;
+}
 
 // Appends the bytes read to the pending input; the tail of an over-long line is dropped.
 void AppendInput(const char* bytes, int count) {
@@ -55,9 +86,11 @@ void RejectOverlongLine() {
 // At the end of a stream an unterminated last line still counts as a line of that stream.
 void EndStream() {
   skipping_long_line = false;
-  if (cmd_buffer[0] && !std::strchr(cmd_buffer, '\n')) std::strcat(cmd_buffer, "\n");
-  if (input_stream != stdin) std::fclose(input_stream);
-  input_stream = stdin;
+  if (cmd_buffer[0] && !std::strchr(cmd_buffer, '\n')) {
+    std::strcat(cmd_buffer, "\n");
+    file_tail_pending = input_stream != stdin;
+  }
+  LeaveStream();
 }
 
 // Moves the first pending line, without its newline, to `line`.
@@ -67,6 +100,8 @@ void TakeLine(char* line) {
   std::memcpy(line, cmd_buffer, length);
   line[length] = 0;
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
+  line_from_terminal = !file_tail_pending && input_stream == stdin && StandardInputIsTerminal();
+  file_tail_pending = false;
   std::memmove(cmd_buffer, newline + 1, std::strlen(newline + 1) + 1);
 }
 
@@ -82,10 +117,7 @@ int ReadInput() {
   const std::size_t room = BUFFER_SIZE - 1 - std::strlen(cmd_buffer);
   if (room == 0) return 1;  // full of whole lines still to be handed out
   const std::size_t wanted = room < sizeof bytes ? room : sizeof bytes;
-  ssize_t count;
-  do {
-    count = read(fileno(input_stream), bytes, wanted);
-  } while (count < 0 && errno == EINTR);
+  const long count = ReadStream(input_stream, bytes, wanted);
   if (count < 0) {
     Print(DISPLAY_ALWAYS, "ERROR!  input I/O stream is unreadable, exiting.\n");
     BrenikExit(1);
@@ -101,6 +133,29 @@ int ReadInput() {
 void ReadClear() {
   cmd_buffer[0] = 0;
   skipping_long_line = false;
+  file_tail_pending = false;
+}
+
+bool InputPush(FILE* file) {
+  if (nsuspended == MAX_INPUT_FILES) return false;
+  SuspendedInput& previous = suspended[nsuspended++];
+  previous.stream = input_stream;
+  previous.skipping_long_line = skipping_long_line;
+  std::strcpy(previous.pending, cmd_buffer);
+  ReadClear();
+  input_stream = file;
+  return true;
+}
+
+void InputExit() {
+  ReadClear();
+  LeaveStream();
+}
+
+bool LineFromTerminal() {
+  const bool terminal = line_from_terminal;
+  line_from_terminal = false;
+  return terminal;
 }
 
 int Read(int wait, char* line) {
@@ -120,13 +175,9 @@ int Read(int wait, char* line) {
 
 int CheckInput() {
   if (batch_mode) return 0;
-  if (!xboard && !isatty(fileno(stdin))) return 0;
+  if (!xboard && !StandardInputIsTerminal()) return 0;
   if (std::strchr(cmd_buffer, '\n')) return 1;
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(fileno(stdin), &readable);
-  timeval no_wait = {0, 0};
-  return select(fileno(stdin) + 1, &readable, nullptr, nullptr, &no_wait) > 0;
+  return StandardInputWaiting();
 }
 
 int ReadParse(char* line, char* tokens[], const char* delimiters) {

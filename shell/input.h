@@ -20,6 +20,15 @@ void InitializeInput();
 int Read(int wait, char* line);
 int ReadInput();
 void ReadClear();
+// Makes a command file the input stream; the current input resumes when the file ends or
+// runs exit. False when too many command files are open inside each other.
+bool InputPush(FILE* file);
+// Ends the current command file and its pending lines; at the keyboard only the typed-ahead
+// lines go.
+void InputExit();
+// Whether the line last handed out by Read was typed at a terminal. The answer is given once:
+// lines run from inside a command (files, composed lines) never count as typed.
+bool LineFromTerminal();
 int CheckInput();
 int ReadParse(char* line, char* tokens[], const char* delimiters);
 std::int64_t atoiKMB(const char* text);

@@ -13,6 +13,7 @@
 #include "engine/searchblock.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
+#include "shell/analyze.h"
 #include "shell/input.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
@@ -95,6 +96,12 @@ bool OpponentMoveWhilePondering(SearchBlock* tree) {
 
 // Any other line goes to the command interpreter; its result says what the search must do.
 bool RunCommand(SearchBlock* tree) {
+  // The analysis takes its own words before the commands they abbreviate ("b" is batch).
+  if (analyze_mode && AnalysisIgnoresLine(buffer)) return true;
+  if (analyze_mode && AnalysisStepsBack(args[0])) {
+    StopForLine(ABORT_KEEP);
+    return false;
+  }
   const int saved_move_number = move_number;
   if (!game_wtm && !analyze_mode) move_number--;
   const int result = Option(tree);

@@ -1,3 +1,4 @@
 #include "shell/learning.h"
 
-LearningHooks learning_hooks = {nullptr, nullptr};
+int learn_value = 0;
+LearningHooks learning_hooks = {nullptr, nullptr, nullptr};

@@ -19,6 +19,7 @@
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
 #include "shell/display.h"
+#include "shell/gamecommands.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
@@ -136,10 +137,7 @@ void PlayOpponentMove(SearchBlock* tree, int move, int* value) {
 int ReadOpponentMove(SearchBlock* tree, int* value) {
   for (;;) {
     if (presult != PONDER_FINISHED) presult = PONDER_NONE;
-    if (pong) {
-      Print(DISPLAY_PROTOCOL, "pong %d\n", pong);
-      pong = 0;
-    }
+    AnswerPings();
     display = tree->position;
     // White's first move is not pondered on: there is nothing to predict it from.
     if (presult != PONDER_FINISHED)
@@ -314,6 +312,7 @@ bool Think(SearchBlock* tree, int* value) {
       search = true;
     }
     if (!search) return true;
+    if (KingCanBeTaken(tree, game_wtm)) return false;
     std::strcpy(kibitz_text, "n/a");
     last_pv.pathl = 0;
     last_pv.depth = 0;

@@ -1,6 +1,5 @@
 #include "shell/option.h"
 
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,20 +8,39 @@
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "platform/system.h"
+#include "shell/analyze.h"
+#include "shell/annotate.h"
 #include "shell/autotune.h"
 #include "shell/bench.h"
+#include "shell/bookcommands.h"
 #include "shell/clock.h"
+#include "shell/commandfile.h"
 #include "shell/display.h"
 #include "shell/evtest.h"
 #include "shell/files.h"
 #include "shell/gamecommands.h"
 #include "shell/gamecontrol.h"
+#include "shell/gameread.h"
+#include "shell/gamerecord.h"
+#include "shell/hashsize.h"
+#include "shell/help.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/perftcmd.h"
+#include "shell/personality.h"
+#include "shell/pgn.h"
 #include "shell/protocol.h"
 #include "shell/records.h"
+#include "shell/results.h"
+#include "shell/settings.h"
+#include "shell/skill.h"
+#include "shell/testsuite.h"
 #include "shell/threadsettings.h"
+#if BRENIK_EPD
+#include "epd/glue.h"
+#include "shell/init.h"
+#endif
 
 namespace {
 
@@ -34,12 +52,12 @@ constexpr int FEN_TOKEN_SLASHES = 3;  // a first token with more is a FEN
 constexpr Command commands[] = {
     {".", BUSY_ANY, OptionStatus},
     {"accepted", BUSY_ANY, OptionAccepted},
-    {"adaptive", BUSY_ANY, OptionNotAvailable},
+    {"adaptive", BUSY_ANY, OptionAdaptive},
     {"alarm", BUSY_ANY, OptionAlarm},
-    {"analyze", BUSY_IDLE, OptionNotAvailable},
-    {"annotate", BUSY_IDLE, OptionNotAvailable},
-    {"annotateh", BUSY_IDLE, OptionNotAvailable},
-    {"annotatet", BUSY_IDLE, OptionNotAvailable},
+    {"analyze", BUSY_IDLE, OptionAnalyze},
+    {"annotate", BUSY_IDLE, OptionAnnotate},
+    {"annotateh", BUSY_IDLE, OptionAnnotate},
+    {"annotatet", BUSY_IDLE, OptionAnnotate},
     {"autotune", BUSY_IDLE, OptionAutotune},
     {"batch", BUSY_ANY, OptionBatch},
     {"beep", BUSY_ANY, OptionXboardNoop},
@@ -48,23 +66,23 @@ constexpr Command commands[] = {
     {"white", BUSY_IDLE, OptionWhite},
     {"black", BUSY_IDLE, OptionBlack},
     {"bogus", BUSY_ANY, OptionXboardNoop},
-    {"book", BUSY_ANY, OptionNotAvailable},
-    {"bookw", BUSY_ANY, OptionNotAvailable},
+    {"book", BUSY_OWN, OptionBook},
+    {"bookw", BUSY_ANY, OptionBookw},
     {"clock", BUSY_ANY, OptionClock},
     {"computer", BUSY_ANY, OptionComputer},
     {"display", BUSY_ANY, OptionDisplay},
-    {"debug", BUSY_ANY, OptionNotAvailable},
+    {"debug", BUSY_ANY, OptionDebug},
     {"depth", BUSY_ANY, OptionDepth},
-    {"draw", BUSY_ANY, OptionNotAvailable},
-    {"easy", BUSY_IDLE, OptionNotAvailable},
-    {"echo", BUSY_ANY, OptionNotAvailable},
-    {"title", BUSY_ANY, OptionNotAvailable},
-    {"edit", BUSY_IDLE, OptionNotAvailable},
-    {"egtb", BUSY_ANY, OptionNotAvailable},
-    {"egtbd", BUSY_ANY, OptionNotAvailable},
+    {"draw", BUSY_ANY, OptionDraw},
+    {"easy", BUSY_IDLE, OptionEasy},
+    {"echo", BUSY_ANY, OptionNoop},
+    {"title", BUSY_ANY, OptionNoop},
+    {"edit", BUSY_IDLE, OptionEdit},
+    {"egtb", BUSY_ANY, OptionEgtb},
+    {"egtbd", BUSY_ANY, OptionEgtbd},
     {"end", BUSY_OWN, OptionQuit},
     {"quit", BUSY_OWN, OptionQuit},
-    {"elo", BUSY_ANY, OptionNotAvailable},
+    {"elo", BUSY_ANY, OptionElo},
     {"evtest", BUSY_IDLE, OptionEvtest},
     {"exit", BUSY_ANY, OptionExit},
     {"flag", BUSY_ANY, OptionFlag},
@@ -73,66 +91,66 @@ constexpr Command commands[] = {
     {"force", BUSY_STOP, OptionForce},
     {"go", BUSY_IDLE, OptionGo},
     {"move", BUSY_IDLE, OptionGo},
-    {"history", BUSY_ANY, OptionNotAvailable},
-    {"hard", BUSY_ANY, OptionNotAvailable},
-    {"hash", BUSY_IDLE, OptionNotAvailable},
-    {"phash", BUSY_IDLE, OptionNotAvailable},
-    {"hashp", BUSY_IDLE, OptionNotAvailable},
-    {"help", BUSY_ANY, OptionNotAvailable},
+    {"history", BUSY_ANY, OptionHistory},
+    {"hard", BUSY_ANY, OptionHard},
+    {"hash", BUSY_IDLE, OptionHash},
+    {"phash", BUSY_IDLE, OptionPhash},
+    {"hashp", BUSY_IDLE, OptionHashp},
+    {"help", BUSY_ANY, OptionHelp},
     {"hint", BUSY_ANY, OptionHint},
-    {"input", BUSY_IDLE, OptionNotAvailable},
+    {"input", BUSY_IDLE, OptionInput},
     {"info", BUSY_ANY, OptionInfo},
     {"kibitz", BUSY_ANY, OptionKibitz},
-    {"learn", BUSY_ANY, OptionNotAvailable},
+    {"learn", BUSY_ANY, OptionLearn},
     {"level", BUSY_ANY, OptionLevel},
     {"linelength", BUSY_ANY, OptionLinelength},
     {"list", BUSY_ANY, OptionList},
-    {"lmp", BUSY_ANY, OptionNotAvailable},
-    {"lmr", BUSY_ANY, OptionNotAvailable},
-    {"load", BUSY_IDLE, OptionNotAvailable},
-    {"log", BUSY_ANY, OptionNotAvailable},
-    {"memory", BUSY_ANY, OptionNotAvailable},
+    {"lmp", BUSY_ANY, OptionLmp},
+    {"lmr", BUSY_ANY, OptionLmr},
+    {"load", BUSY_IDLE, OptionLoad},
+    {"log", BUSY_ANY, OptionLog},
+    {"memory", BUSY_ANY, OptionMemory},
     {"mode", BUSY_ANY, OptionMode},
     {"name", BUSY_ANY, OptionName},
     {"new", BUSY_ANY, OptionNew},
     {"noise", BUSY_ANY, OptionNoise},
-    {"null", BUSY_ANY, OptionNotAvailable},
+    {"null", BUSY_ANY, OptionNull},
     {"otim", BUSY_ANY, OptionOtim},
     {"output", BUSY_ANY, OptionOutput},
-    {"personality", BUSY_ANY, OptionNotAvailable},
+    {"personality", BUSY_ANY, OptionPersonality},
     {"logpath", BUSY_ANY, OptionPath},
     {"bookpath", BUSY_ANY, OptionPath},
     {"tbpath", BUSY_ANY, OptionPath},
     {"perf", BUSY_IDLE, OptionPerf},
     {"perft", BUSY_IDLE, OptionPerftCommand},
-    {"pgn", BUSY_ANY, OptionNotAvailable},
+    {"pgn", BUSY_ANY, OptionPgn},
     {"ping", BUSY_ANY, OptionPing},
     {"playother", BUSY_ANY, OptionPlayother},
-    {"ponder", BUSY_IDLE, OptionNotAvailable},
+    {"ponder", BUSY_IDLE, OptionPonder},
     {"post", BUSY_ANY, OptionPost},
     {"nopost", BUSY_ANY, OptionNopost},
     {"protover", BUSY_ANY, OptionProtover},
     {"random", BUSY_ANY, OptionXboardNoop},
     {"rating", BUSY_ANY, OptionRating},
     {"remove", BUSY_IDLE, OptionRemove},
-    {"read", BUSY_IDLE, OptionNotAvailable},
-    {"reada", BUSY_IDLE, OptionNotAvailable},
+    {"read", BUSY_IDLE, OptionRead},
+    {"reada", BUSY_IDLE, OptionRead},
     {"rejected", BUSY_ANY, OptionRejected},
     {"reset", BUSY_IDLE_GAME, OptionReset},
-    {"resign", BUSY_ANY, OptionNotAvailable},
-    {"result", BUSY_ANY, OptionNotAvailable},
+    {"resign", BUSY_ANY, OptionResign},
+    {"result", BUSY_ANY, OptionResult},
     {"safety", BUSY_ANY, OptionSafety},
-    {"savegame", BUSY_ANY, OptionNotAvailable},
+    {"savegame", BUSY_ANY, OptionSavegame},
     {"savepos", BUSY_ANY, OptionSavepos},
-    {"scale", BUSY_ANY, OptionNotAvailable},
+    {"scale", BUSY_ANY, OptionScale},
     {"score", BUSY_IDLE, OptionScore},
-    {"screen", BUSY_IDLE, OptionNotAvailable},
+    {"screen", BUSY_IDLE, OptionScreen},
     {"sd", BUSY_ANY, OptionSearchDepth},
     {"search", BUSY_IDLE, OptionSearch},
     {"setboard", BUSY_IDLE, OptionSetboard},
     {nullptr, BUSY_IDLE, OptionFen},
     {"settc", BUSY_IDLE, OptionSettc},
-    {"show", BUSY_ANY, OptionNotAvailable},
+    {"show", BUSY_ANY, OptionShow},
     {"smpaffinity", BUSY_ANY, OptionSmpAffinity},
     {"smpmin", BUSY_ANY, OptionSmpMin},
     {"smpgroup", BUSY_ANY, OptionSmpGroup},
@@ -147,12 +165,12 @@ constexpr Command commands[] = {
     {"sn", BUSY_ANY, OptionSearchNodes},
     {"speech", BUSY_ANY, OptionSpeech},
     {"st", BUSY_ANY, OptionSearchTime},
-    {"swindle", BUSY_ANY, OptionNotAvailable},
-    {"tags", BUSY_ANY, OptionNotAvailable},
-    {"test", BUSY_IDLE, OptionNotAvailable},
+    {"swindle", BUSY_ANY, OptionSwindle},
+    {"tags", BUSY_ANY, OptionTags},
+    {"test", BUSY_IDLE, OptionTest},
     {"time", BUSY_OWN, OptionTime},
     {"timebook", BUSY_ANY, OptionTimebook},
-    {"trace", BUSY_ANY, OptionNotAvailable},
+    {"trace", BUSY_ANY, OptionTrace},
     {"undo", BUSY_IDLE, OptionUndo},
     {"usage", BUSY_ANY, OptionUsage},
     {"variant", BUSY_IDLE, OptionVariant},
@@ -163,9 +181,6 @@ constexpr Command commands[] = {
     {"?", BUSY_ANY, OptionMoveNow},
 };
 
-// The command being run, for the answer of those not offered yet.
-const Command* running = nullptr;
-
 bool EntryMatches(const Command& entry, const char* first, const char* second) {
   if (!entry.name) return StrCnt(first, '/') > FEN_TOKEN_SLASHES;
   if (!std::strcmp(entry.name, "scale")) return !std::strcmp(first, "scale");
@@ -173,16 +188,20 @@ bool EntryMatches(const Command& entry, const char* first, const char* second) {
   return OptionMatch(entry.name, first);
 }
 
-// "!" lines run through the system shell, except under a GUI.
-void ShellEscape() {
+// "!" lines run through the system shell when typed at the keyboard: never under a GUI, and
+// never from a command, personality or start-up file, which must not start programs.
+void ShellEscape(bool typed) {
   if (xboard) return;
+  if (!typed) {
+    Print(DISPLAY_ALWAYS, "WARNING - shell commands run only when typed at a terminal\n");
+    return;
+  }
   std::fflush(stdout);
-  const int status = std::system(buffer + 1);
+  const int status = ShellCommand(buffer + 1);
   if (status == -1)
     std::fprintf(stderr, "Option() system() error: %s\n", std::strerror(errno));
   else if (status != 0)
-    std::fprintf(stderr, "Option() system() error: exit status %d\n",
-                 WIFEXITED(status) ? WEXITSTATUS(status) : status);
+    std::fprintf(stderr, "Option() system() error: exit status %d\n", status);
 }
 
 // What a command answers instead of running while the engine is busy; 0 when it may run.
@@ -209,22 +228,24 @@ const Command* OptionFind(const char* first, const char* second) {
 }
 
 int Option(SearchBlock* tree) {
+  const bool typed = LineFromTerminal();
   const bool fen_line = std::strlen(buffer) >= 2 && StrCnt(buffer, '/') > FEN_LINE_SLASHES;
   nargs = ReadParse(buffer, args, fen_line ? FEN_DELIMITERS : DEFAULT_DELIMITERS);
   if (nargs == 0 || args[0][0] == '#') return OPTION_DONE;
+#if BRENIK_EPD
+  // The toolkit's commands, once start-up is over; they need an idle engine.
+  if (initialized && EGIsGlueCommand(buffer)) {
+    if (thinking || pondering) return OPTION_BUSY;
+    EGDispatch(buffer);
+    return OPTION_DONE;
+  }
+#endif
   if (buffer[0] == '!') {
-    ShellEscape();
+    ShellEscape(typed);
     return OPTION_DONE;
   }
   const Command* command = OptionFind(args[0], nargs > 1 ? args[1] : "");
   if (!command) return OPTION_NOT_COMMAND;
   if (const int busy = BusyAnswer(command->busy)) return busy;
-  running = command;
   return command->handler(tree);
-}
-
-int OptionNotAvailable(SearchBlock*) {
-  const char* name = !running ? "this" : running->name ? running->name : "FEN";
-  Print(DISPLAY_ERROR, "ERROR: the %s command is not available yet\n", name);
-  return OPTION_DONE;
 }

@@ -40,5 +40,3 @@ bool OptionMatch(const char* name, const char* token);
 std::span<const Command> CommandTable();
 // The table entry that a line with these first two tokens reaches, or null.
 const Command* OptionFind(const char* first, const char* second);
-// The shared answer of the commands that this build does not offer yet.
-int OptionNotAvailable(SearchBlock* tree);

@@ -13,3 +13,11 @@ extern char pgn_white_elo[PGN_TAG_SIZE];
 extern char pgn_black[PGN_TAG_SIZE];
 extern char pgn_black_elo[PGN_TAG_SIZE];
 extern char pgn_result[PGN_TAG_SIZE];
+
+// Stores a tag value, cut to the field's 127 characters (never inside a UTF-8 character).
+void SetTagValue(char* tag, const char* value);
+
+struct SearchBlock;
+
+// pgn <tag> <value>...: sets one of the tag values.
+int OptionPgn(SearchBlock* tree);

@@ -1,7 +1,5 @@
 #include "shell/ponder.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +16,7 @@
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
+#include "platform/input.h"
 #include "shell/input.h"
 #include "shell/interrupt.h"
 #include "shell/mainloop.h"
@@ -89,7 +88,7 @@ void BuildPonderMoves(SearchBlock* tree, int wtm) {
 
 // A ponder search has no time limit and ends only when input arrives: where the search cannot
 // poll the input (batch mode, console input from a pipe or a file) it would never end.
-bool InputPolled() { return !batch_mode && (xboard || isatty(STDIN_FILENO)); }
+bool InputPolled() { return !batch_mode && (xboard || StandardInputIsTerminal()); }
 
 }  // namespace
 

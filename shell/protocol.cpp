@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "engine/print.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
+#include "platform/system.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
@@ -22,7 +22,8 @@
 
 int allow_memory = 1;
 int allow_cores = 1;
-int pong = 0;
+int pending_pongs[PENDING_PONGS];
+int pending_pong_count = 0;
 int brenik_rating = 2500;
 int opponent_rating = 2500;
 int mode = MODE_NORMAL;
@@ -55,6 +56,7 @@ constexpr int AK_KIBITZ_LEVEL = 4;
 constexpr int DEFAULT_OWN_RATING = 2500;
 constexpr int DEFAULT_OPPONENT_RATING = 2300;
 constexpr int MAX_RATING_GAP = 300;
+constexpr int MAX_RATING = 5000;
 constexpr int STRONGER_DRAW_SCORE = -37;  // draws are unwelcome against a much weaker player
 constexpr int RATING_POINTS_PER_CP = 8;
 
@@ -273,7 +275,7 @@ int OptionName(SearchBlock*) {
   }
   char* opponent = game_wtm ? pgn_white : pgn_black;
   char* own = game_wtm ? pgn_black : pgn_white;
-  std::snprintf(opponent, PGN_TAG_SIZE, "%s", args[1]);
+  SetTagValue(opponent, args[1]);
   std::snprintf(own, PGN_TAG_SIZE, "Brenik %s", version);
   Print(DISPLAY_INFO, "Brenik %s vs %s\n", version, args[1]);
   for (char* c = args[1]; *c; c++) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
@@ -293,12 +295,19 @@ int OptionName(SearchBlock*) {
   return 1;
 }
 
+void AnswerPings() {
+  for (int i = 0; i < pending_pong_count; i++) Print(DISPLAY_PROTOCOL, "pong %d\n", pending_pongs[i]);
+  pending_pong_count = 0;
+}
+
+// Every ping is answered, in order: those that come while the engine thinks wait for its move.
 int OptionPing(SearchBlock*) {
   if (pondering) {
     Print(DISPLAY_PROTOCOL, "pong %s\n", args[1]);
-  } else {
-    pong = std::atoi(args[1]);
+    return 1;
   }
+  if (pending_pong_count == PENDING_PONGS) AnswerPings();
+  pending_pongs[pending_pong_count++] = std::atoi(args[1]);
   return 1;
 }
 
@@ -336,8 +345,14 @@ int OptionRating(SearchBlock*) {
     std::printf("usage:  rating <Brenik> <opponent>\n");
     return 1;
   }
-  brenik_rating = std::atoi(args[1]);
-  opponent_rating = std::atoi(args[2]);
+  const long own = std::strtol(args[1], nullptr, 10);
+  const long other = std::strtol(args[2], nullptr, 10);
+  if (own < 0 || own > MAX_RATING || other < 0 || other > MAX_RATING) {
+    Print(DISPLAY_ALWAYS, "ERROR.  ratings must be from 0 to %d\n", MAX_RATING);
+    return 1;
+  }
+  brenik_rating = static_cast<int>(own);
+  opponent_rating = static_cast<int>(other);
   if (brenik_rating == 0 && opponent_rating == 0) {
     brenik_rating = DEFAULT_OWN_RATING;
     opponent_rating = DEFAULT_OPPONENT_RATING;
@@ -372,7 +387,7 @@ int OptionVariant(SearchBlock*) {
 
 int OptionXboard(SearchBlock*) {
   if (xboard) return 1;
-  std::signal(SIGINT, SIG_IGN);
+  IgnoreInterruptSignal();
   xboard = 1;
   display_options = DISPLAY_ERROR;
   Print(DISPLAY_PROTOCOL, "\n");

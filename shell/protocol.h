@@ -15,7 +15,9 @@ constexpr int BELL = 7;
 
 extern int allow_memory;   // announced as the memory feature; cleared by the hash commands
 extern int allow_cores;    // announced as the smp feature; cleared by the thread commands
-extern int pong;           // ping number the main loop answers after the engine's move
+constexpr int PENDING_PONGS = 64;
+extern int pending_pongs[PENDING_PONGS];  // ping numbers the main loop answers after the move
+extern int pending_pong_count;
 extern int brenik_rating;
 extern int opponent_rating;
 extern int mode;           // MODE_NORMAL or MODE_TOURNAMENT
@@ -39,6 +41,9 @@ struct PlayerList {
 // The AK, B, GM, IM and SP lists, in this order.
 constexpr int PLAYER_LISTS = 5;
 extern PlayerList player_lists[PLAYER_LISTS];
+
+// Prints the pongs of the pings that waited, in their order.
+void AnswerPings();
 
 // Command handlers (shell/option.cpp's table).
 int OptionStatus(SearchBlock* tree);

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/gamestate.h"
 #include "engine/position.h"
 #include "engine/searchblock.h"
+#include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
 
@@ -17,7 +19,8 @@ constexpr int FEN_SIZE = 100;
 }  // namespace
 
 void FormatFen(const SearchBlock* tree, char* text, std::size_t size) {
-  const Position& pos = tree->position;
+  // A running search moves pieces on the root block; the game position is the shell's copy.
+  const Position& pos = thinking || pondering ? display : tree->position;
   const PlyStatus& status = tree->ply_status[0];
   char fen[FEN_SIZE];
   int n = 0;

@@ -61,7 +61,8 @@ Decision CountVerdicts(int value, Decision decision) {
 }
 
 void Resign() {
-  if (learning_hooks.game_result) learning_hooks.game_result(RESIGN_LEARN_VALUE);
+  learn_value = RESIGN_LEARN_VALUE;
+  if (learning_hooks.game_result) learning_hooks.game_result(learn_value);
   // The bell would spoil the protocol's lines.
   if (xboard)
     Print(DISPLAY_ALWAYS, "resign\n");

@@ -1,15 +1,12 @@
 #include "shell/speech.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system.h"
 #include "shell/protocol.h"
-
-extern char** environ;
 
 int speech = 0;
 
@@ -20,21 +17,20 @@ constexpr int MAX_SPEAKERS = 16;
 // Speakers still running; finished ones are collected before the next starts, so the game never
 // waits for one and none is left behind as a zombie.
 struct Speaker {
-  pid_t pid;
+  std::intptr_t id;
   const char* prefix;
 };
 Speaker speakers[MAX_SPEAKERS];
 
 void CollectSpeakers() {
   for (Speaker& speaker : speakers) {
-    if (speaker.pid == 0) continue;
-    int status = 0;
-    const pid_t done = waitpid(speaker.pid, &status, WNOHANG);
-    if (done == 0) continue;
-    if (done == speaker.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    if (speaker.id == 0) continue;
+    const int status = BackgroundStatus(speaker.id);
+    if (status == BACKGROUND_RUNNING) continue;
+    if (status != 0)
       std::fprintf(stderr, "%s./speak %s\n", speaker.prefix,
-                   WIFEXITED(status) ? "failed" : "was killed");
-    speaker.pid = 0;
+                   status == BACKGROUND_KILLED ? "was killed" : "failed");
+    speaker.id = 0;
   }
 }
 
@@ -42,24 +38,14 @@ void CollectSpeakers() {
 
 void Speak(const char* text, const char* prefix) {
   CollectSpeakers();
-  // Like a background job of the shell, the speaker reads nothing of the engine's input.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  char program[] = "./speak";
-  char word[256];
-  std::snprintf(word, sizeof(word), "%s", text);
-  char* argv[] = {program, word, nullptr};
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    std::fprintf(stderr, "%s%s\n", prefix, std::strerror(error));
+  const std::intptr_t id = StartBackground("./speak", text);
+  if (id == 0) {
+    std::fprintf(stderr, "%s%s\n", prefix, std::strerror(errno));
     return;
   }
   for (Speaker& speaker : speakers) {
-    if (speaker.pid != 0) continue;
-    speaker = {pid, prefix};
+    if (speaker.id != 0) continue;
+    speaker = {id, prefix};
     return;
   }
 }

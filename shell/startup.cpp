@@ -1,22 +1,18 @@
 #include "shell/startup.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/gamestate.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "platform/system.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
 
 namespace {
 
-constexpr const char* RC_FILE = ".brenikrc";
 constexpr const char* DEFAULT_PERSONALITY = "brenik.cpf";
 
 bool Contains(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
@@ -55,25 +51,10 @@ void ArgumentPass2(SearchBlock* tree, int argc, char* argv[]) {
   }
 }
 
-// The start-up file of the current directory, else the one in the home directory.
-FILE* OpenStartupFile() {
-  if (FILE* file = std::fopen(RC_FILE, "r")) return file;
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* user = getpwuid(getuid());
-    home = user ? user->pw_dir : nullptr;
-  }
-  if (!home) return nullptr;
-  char name[FILENAME_SIZE];
-  if (std::snprintf(name, sizeof name, "%s/%s", home, RC_FILE) >= static_cast<int>(sizeof name))
-    return nullptr;
-  return std::fopen(name, "r");
-}
-
 // Runs the start-up file's lines that hold "path" (pass 1) or all others (pass 2). The pass
 // ends with the file or as soon as a command ("exit") returns input to standard input.
 void StartupFilePass(SearchBlock* tree, bool path_lines) {
-  FILE* file = OpenStartupFile();
+  FILE* file = OpenStartupFile(rc_path);
   if (!file) return;
   input_stream = file;
   while (Read(1, buffer) > 0) {
@@ -110,7 +91,7 @@ void StartUp(int argc, char* argv[]) {
     Print(DISPLAY_PROTOCOL, "feature done=0\n");
     xboard_done = 0;
   }
-  hardware_processors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+  hardware_processors = ProcessorCount();
   InitializePath(book_path, "BRENIK_BOOK_PATH");
   InitializePath(log_path, "BRENIK_LOG_PATH");
   InitializePath(tb_path, "BRENIK_TB_PATH");
@@ -134,7 +115,7 @@ void StartUp(int argc, char* argv[]) {
   StartupFilePass(tree, false);
   if (input_stream != stdin) std::fclose(input_stream);
   input_stream = stdin;
-  if (xboard) std::signal(SIGINT, SIG_IGN);
+  if (xboard) IgnoreInterruptSignal();
   Banner();
   LoadDefaultPersonality(tree);
 }

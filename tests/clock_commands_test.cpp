@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
+#include "engine/output.h"
 #include "engine/position.h"
 #include "engine/timecontrol.h"
 #include "shell/clock.h"
 #include "shell/mainloop.h"
 #include "shell/option.h"
+#include "shell/protocol.h"
 #include "tests/command_runner.h"
 
 namespace {
@@ -166,8 +169,9 @@ TEST_F(ClockCommands, SearchLimitsAndTuning) {
   EXPECT_EQ(usage_level, 50);
   const CommandOutput timebook = RunCommand("timebook 600 10");
   EXPECT_NE(timebook.text.find("ERROR, factor must be >= 0 and <= 500"), std::string::npos);
+  // A refused value changes nothing, the other one included.
   EXPECT_EQ(first_nonbook_factor, 0);
-  EXPECT_EQ(first_nonbook_span, 10);
+  EXPECT_EQ(first_nonbook_span, 0);
   EXPECT_EQ(RunCommand("safety 30").text, "safety margin set to  30.00.\n");
   EXPECT_EQ(tc_safety_margin, 3000);
   EXPECT_EQ(RunCommand("safety").text, "safety margin set to  30.00.\n");
@@ -205,6 +209,34 @@ TEST_F(ClockCommands, UsageTexts) {
                         Case{"flag maybe", "ignore time forfeits\n"}})
     EXPECT_EQ(RunCommand(c.line).text, c.text) << c.line;
   EXPECT_EQ(Current(), before);
+}
+
+// Numbers out of range, from the fuzzer's finds: refused where they are read, nothing changed.
+TEST_F(ClockCommands, NumbersOutOfRangeChangeNothing) {
+  struct Case {
+    const char* line;
+    const char* text;
+  };
+  NewGame();
+  const auto settings = [] {
+    return std::vector<int>{move_number, brenik_rating, opponent_rating, line_length,
+                            first_nonbook_factor, first_nonbook_span};
+  };
+  const std::vector<int> before = settings();
+  for (const Case& c :
+       {Case{"reset 1073741824", "ERROR.  move number must not be above 100000\n"},
+        Case{"reset 99999999999999999999", "ERROR.  move number must not be above 100000\n"},
+        Case{"rating 2000 -2147483648", "ERROR.  ratings must be from 0 to 5000\n"},
+        Case{"rating 99999999999 2000", "ERROR.  ratings must be from 0 to 5000\n"},
+        Case{"linelength -2147483648", "usage:  linelength <n>\n"},
+        Case{"linelength -5", "usage:  linelength <n>\n"},
+        Case{"linelength 4294967376", "usage:  linelength <n>\n"},
+        Case{"timebook 255 1000000000", "ERROR, span must be >= 0 and <= 30\n"},
+        Case{"timebook 4294967396 10", "ERROR, factor must be >= 0 and <= 500\n"},
+        Case{"bench 2147483647", "ERROR.  depth change must be from -124 to 124\n"},
+        Case{"bench -99999999999999999999", "ERROR.  depth change must be from -124 to 124\n"}})
+    EXPECT_EQ(RunCommand(c.line).text, c.text) << c.line;
+  EXPECT_EQ(settings(), before);
 }
 
 }  // namespace

@@ -197,7 +197,10 @@ TEST_F(CommandTest, InfoTimeControlForms) {
     tc_secondary_time = c.secondary_time;
     tc_increment = c.increment;
     const std::string text = Run(OptionInfo, "info");
-    const std::string tail = c.lines;
+    const std::string tail = std::string(c.lines) +
+                             "book frequency (freq)..............1.00\n"
+                             "book static evaluation (eval)......0.10\n"
+                             "book learning (learn)..............1.00\n";
     EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail) << text;
   }
   tc_sudden_death = saved[0], tc_moves = saved[1], tc_time = saved[2];
@@ -210,8 +213,10 @@ class EvtestTest : public CommandTest {
     CommandTest::SetUp();
     InitializeInput();
   }
+  // One file per test: ctest runs the tests of this fixture at the same time.
   std::string RunFile(const std::string& lines) {
-    const std::string name = ::testing::TempDir() + "evtest_positions.epd";
+    const std::string name = ::testing::TempDir() + "evtest_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".epd";
     std::ofstream(name) << lines;
     return Run(OptionEvtest, "evtest " + name);
   }
@@ -244,6 +249,21 @@ TEST_F(EvtestTest, AsymmetryIsReported) {
   // no id, no id= part
   EXPECT_EQ(RunFile("4k3/8/8/8/8/8/1PP5/4K3 w - -\n").find("id="), std::string::npos);
   EXPECT_EQ(Run(OptionEvtest, "evtest /nonexistent/file.epd"), "file /nonexistent/file.epd does not exist.\n");
+}
+
+// Its own log would grow with every line evtest reads from it, for ever.
+TEST_F(EvtestTest, TheProgramsOwnLogIsRefused) {
+  const std::string name = ::testing::TempDir() + "evtest_own_log";
+  FILE* const saved = log_file;
+  log_file = std::fopen(name.c_str(), "w");
+  ASSERT_NE(log_file, nullptr);
+  std::fputs("4k3/8/8/8/8/8/1PP5/4K3 w - - id wings\n", log_file);
+  std::fflush(log_file);
+  EXPECT_EQ(Run(OptionEvtest, "evtest " + name), "ERROR.  " + name + " is being written by this program\n");
+  std::fclose(log_file);
+  log_file = saved;
+  // The same file, no longer written, is read as any other.
+  EXPECT_NE(Run(OptionEvtest, "evtest " + name).find("id=wings"), std::string::npos);
 }
 
 }  // namespace

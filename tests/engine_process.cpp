@@ -28,6 +28,17 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// The build's own engine, or the one BRENIK_TEST_ENGINE names, started through the program
+// BRENIK_TEST_LAUNCHER names when that is set (the Windows build under wine).
+std::vector<std::string> EngineCommand() {
+  const char* engine = std::getenv("BRENIK_TEST_ENGINE");
+  const char* launcher = std::getenv("BRENIK_TEST_LAUNCHER");
+  std::vector<std::string> command;
+  if (launcher && *launcher) command.push_back(launcher);
+  command.push_back(engine && *engine ? engine : BRENIK_BINARY);
+  return command;
+}
+
 std::vector<std::string> ChildEnvironment(const EngineOptions& options) {
   std::vector<std::string> result;
   for (char** entry = environ; *entry; entry++)
@@ -72,39 +83,12 @@ void Drain(int* fd, std::string* into) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/brenik-test-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TemporaryFolder::Write(const std::string& name, const std::string& text) const {
-  std::ofstream(File(name), std::ios::binary) << text;
-}
-
-std::string TemporaryFolder::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool TemporaryFolder::Exists(const std::string& name) const {
-  return std::filesystem::exists(File(name));
-}
-
 EngineProcess::EngineProcess(const EngineOptions& options) {
   // A closed engine input must fail a write, not end the test.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
-  std::vector<std::string> arguments = {BRENIK_BINARY};
+  std::vector<std::string> arguments = EngineCommand();
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> environment = ChildEnvironment(options);
   std::vector<char*> argv = Pointers(arguments);
@@ -206,4 +190,17 @@ EngineRun RunEngine(const EngineOptions& options, const std::string& input) {
   engine.Send(input);
   const int status = engine.Wait();
   return {status, engine.output(), engine.errors()};
+}
+
+std::string FindProgram(const std::string& name) {
+  std::vector<std::string> dirs = {"/usr/games"};
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream list(path);
+    for (std::string dir; std::getline(list, dir, ':');) dirs.insert(dirs.end() - 1, dir);
+  }
+  for (const std::string& dir : dirs) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
 }

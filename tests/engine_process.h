@@ -1,5 +1,6 @@
-// Running the built engine (BRENIK_BINARY) as its users do: arguments, environment, a working
-// folder, lines on standard input, and what it prints.
+// Running the built engine (BRENIK_BINARY, or BRENIK_TEST_ENGINE through BRENIK_TEST_LAUNCHER)
+// as its users do: arguments, environment, a working folder, lines on standard input, and what
+// it prints.
 #pragma once
 
 #include <string>
@@ -7,23 +8,7 @@
 #include <utility>
 #include <vector>
 
-// A fresh empty folder under the system's temporary directory, removed with its contents.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) const;
-  std::string Read(const std::string& name) const;  // empty when the file is missing
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+#include "tests/temporary_folder.h"
 
 struct EngineOptions {
   std::vector<std::string> arguments;
@@ -75,3 +60,7 @@ struct EngineRun {
 
 // Starts the engine, writes `input` to it, closes its input and waits for the end.
 EngineRun RunEngine(const EngineOptions& options, const std::string& input);
+
+// A program on the PATH, or in the games directory where Debian installs the GUI, the engines
+// and the PGN tools; empty when there is none.
+std::string FindProgram(const std::string& name);

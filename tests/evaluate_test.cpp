@@ -11,6 +11,7 @@
 #include "engine/pawns.h"
 #include "engine/pieces.h"
 #include "engine/position.h"
+#include "engine/timecontrol.h"
 #include "tests/evalsupport.h"
 #include "tests/support.h"
 
@@ -318,6 +319,7 @@ TEST_F(EvaluateTest, ThreadsShareThePawnTable) {
 namespace {
 
 TEST(Skill, NoiseAndSlowDown) {
+  if (!SKILL_SETTING) GTEST_SKIP() << "no skill setting in this build";
   BlockPtr tree = NewBlock();
   ASSERT_TRUE(SetRootFen(tree.get(), "8/8/8/8/8/2K5/7R/k7 w - -"));
   elo_randomize = 50;
@@ -336,13 +338,21 @@ TEST(Skill, NoiseAndSlowDown) {
   elo_randomize = 100;
   EXPECT_EQ(EvaluateOpen(tree.get(), 1, 1), 768);
   elo_randomize = 0;
-  // the busy work changes only this thread's burner and leaves the score alone
-  const uint64 before = burner[0];
+  // the busy work leaves the score alone, and its clock check ends a search whose time is up
   nps_loop = 3;
   EXPECT_EQ(EvaluateOpen(tree.get(), 1, 1), 768);
-  nps_loop = 0;
-  EXPECT_NE(burner[0], before);
   EXPECT_EQ(abort_search, 0);
+  const int saved[] = {iteration, time_limit, absolute_time_limit};
+  iteration = 3;
+  time_limit = absolute_time_limit = 1;
+  start_time = ReadClock() - 100;
+  EXPECT_EQ(EvaluateOpen(tree.get(), 1, 1), 768);
+  EXPECT_EQ(abort_search, 1);
+  nps_loop = 0;
+  abort_search = 0;
+  iteration = saved[0];
+  time_limit = saved[1];
+  absolute_time_limit = saved[2];
 }
 
 }  // namespace

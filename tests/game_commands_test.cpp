@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gamestate.h"
+#include "engine/notation.h"
 #include "engine/position.h"
 #include "engine/timecontrol.h"
 #include "shell/gamecommands.h"
@@ -29,6 +30,13 @@ std::vector<int> BoardAfter(std::initializer_list<const char*> moves) {
   NewGame();
   PlayMoves(moves);
   return Board();
+}
+
+// The leaf count that perft prints, without its time.
+std::string Perft(int depth) {
+  const std::string text = RunCommand("perft " + std::to_string(depth)).text;
+  const std::size_t at = text.find("total moves=");
+  return at == std::string::npos ? text : text.substr(at, text.find(' ', at + 6) - at);
 }
 
 class GameCommands : public testing::Test {
@@ -69,6 +77,44 @@ TEST_F(GameCommands, RemoveTakesBackAFullMoveAndStaysAtMoveOne) {
   RunCommand("remove");
   EXPECT_EQ(move_number, 1);
   EXPECT_EQ(Board(), after_e4);
+}
+
+// The position counts its tree as the FEN that savepos writes for it does: nothing of its state
+// lies outside the FEN (a stale en-passant target would).
+void ExpectFenHoldsThePosition() {
+  const std::string fen = RunCommand("savepos").text;
+  const std::string leaves = Perft(2);
+  RunCommand(fen.substr(0, fen.find('\n')));
+  EXPECT_EQ(Perft(2), leaves) << fen;
+}
+
+// The fuzzer's find: the pass of an earlier set-up game stood in the game file, so a take-back
+// after a side change replayed it, leaving black to move with white's target c6.
+TEST_F(GameCommands, NewPositionStartsAnEmptyGameRecord) {
+  RunCommand("setboard 4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
+  ASSERT_EQ(GameRecord(0), "pass");
+  RunCommand("setboard 8/8/8/KPp4r/8/8/8/7k w - c6");
+  EXPECT_EQ(GameRecord(0), "");
+  RunCommand("black");
+  PlayMoves({"c4"});
+  RunCommand("remove");
+  ExpectFenHoldsThePosition();
+}
+
+// A set-up game with black to move has nothing before its pass: taking back its first move
+// leaves black to move there, never white with the black king in check (the fuzzer's find, after
+// which a typed Rxe8 took the king off the board).
+TEST_F(GameCommands, RemoveStopsAtASetUpPositionWithBlackToMove) {
+  RunCommand("setboard 4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
+  const std::vector<int> setup = Board();
+  PlayMoves({"Kd7"});
+  ASSERT_EQ(move_number, 2);
+  RunCommand("remove");
+  EXPECT_EQ(Board(), setup);
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(move_number, 1);
+  char capture[] = "Rxe8";
+  EXPECT_EQ(InputMove(RootBlock(), 0, game_wtm, 1, 0, capture), 0);
 }
 
 TEST_F(GameCommands, ConsoleForceReplacesTheLastHalfMove) {
@@ -154,7 +200,9 @@ TEST_F(GameCommands, FlipAndFlopMirrorThePosition) {
   EXPECT_EQ(board[D8], -king);
   EXPECT_EQ(board[E8], -queen);
   EXPECT_EQ(RootBlock()->position.king_square[white], D1);
-  EXPECT_EQ(RootBlock()->ply_status[0].castle_rights[white], rights.castle_rights[white]);
+  // The kings have left e1 and e8: no castling right may stand.
+  EXPECT_EQ(RootBlock()->ply_status[0].castle_rights[white], 0);
+  EXPECT_EQ(RootBlock()->ply_status[0].castle_rights[black], 0);
   EXPECT_EQ(game_wtm, 1);
 
   // A lone pawn shows the colours really change: white's a2 becomes black's a7.
@@ -165,6 +213,64 @@ TEST_F(GameCommands, FlipAndFlopMirrorThePosition) {
   EXPECT_EQ(RootBlock()->position.board[A2], 0);
   EXPECT_EQ(RootBlock()->position.board[E8], -king);
   EXPECT_EQ(RootBlock()->position.board[E1], king);
+}
+
+// The mirrors keep a position the generator can play: the en-passant target moves with the
+// board, and a castling right whose king or rook has left its square goes. The mirrored
+// position's tree is the one of the same position set up directly.
+TEST_F(GameCommands, MirrorsKeepEnPassantAndCastlingSound) {
+  struct Mirror {
+    const char* command;
+    const char* same_position;
+    const char* ep_square;
+  };
+  const char* kPassed = "setboard rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3";
+  for (const Mirror m :
+       {Mirror{"flip", "setboard rnbqkbnr/pppp1ppp/8/8/3PpP2/8/PPP1P1PP/RNBQKBNR b KQkq f3 0 3", "f3"},
+        Mirror{"flop", "setboard rnbkqbnr/pp1p1ppp/8/2pPp3/8/8/PPP1PPPP/RNBKQBNR w - c6 0 3", "c6"}}) {
+    RunCommand(m.same_position);
+    const std::string expected = Perft(1) + Perft(3);
+    RunCommand(kPassed);
+    RunCommand(m.command);
+    EXPECT_EQ(Perft(1) + Perft(3), expected) << m.command;
+    EXPECT_NE(RunCommand("savepos").text.find(m.ep_square), std::string::npos) << m.command;
+  }
+  // Castling after flop would have put a third king on the board.
+  RunCommand(kPassed);
+  RunCommand("flop");
+  char castle[] = "O-O";
+  EXPECT_EQ(InputMove(RootBlock(), 0, game_wtm, 1, 0, castle), 0);
+}
+
+// A side change that would let the side to move take the king is refused and changes nothing.
+TEST_F(GameCommands, SideChangeThatLeavesTheKingEnPriseIsRefused) {
+  RunCommand("setboard 4k3/8/8/8/8/8/8/4RK2 b - - 0 1");
+  force = 1;
+  const CommandOutput white_to_move = RunCommand("white");
+  EXPECT_NE(white_to_move.text.find("ERROR side not on move is in check!"), std::string::npos)
+      << white_to_move.text;
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(force, 1);
+  RunCommand("black");
+  EXPECT_EQ(game_wtm, 0);
+  EXPECT_EQ(force, 0);
+  // The en-passant target of the side that was to move goes with the turn.
+  RunCommand("setboard rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3");
+  const std::string expected = Perft(3);
+  RunCommand("setboard rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3");
+  RunCommand("black");
+  EXPECT_EQ(Perft(3), expected);
+}
+
+// A refused FEN leaves the position the message names, also after an earlier set-up position.
+TEST_F(GameCommands, RefusedSetboardSetsTheStartPosition) {
+  const std::vector<int> start = Board();
+  RunCommand("setboard 4k3/8/8/8/8/8/P7/4K3 w - -");
+  const CommandOutput refused = RunCommand("setboard 8/8/8/8/8/8/8/8 w - -");
+  EXPECT_NE(refused.text.find("Illegal position, using normal initial chess position"), std::string::npos);
+  EXPECT_EQ(Board(), start);
+  EXPECT_EQ(game_wtm, 1);
+  EXPECT_EQ(Perft(1), "total moves=20");
 }
 
 TEST_F(GameCommands, ResetReplaysFromTheStoredStartPosition) {

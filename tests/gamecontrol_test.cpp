@@ -115,6 +115,15 @@ TEST_F(Engine, FenShortcut) {
   EXPECT_EQ(Counts(run.output), std::vector<unsigned long long>{2812});
 }
 
+// The side to move could have taken the king: the side change is refused and the search that
+// follows, on the position as it was, ends within its time.
+TEST_F(Engine, SearchNeverRunsWhereTheKingCanBeTaken) {
+  const EngineRun run = Run("setboard 4k3/8/8/8/8/8/8/4RK2 b - - 0 1\nwhite\nst 0.1\ngo\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Has(run.output, "ERROR side not on move is in check!\n")) << run.output;
+  EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(Black\(1\): K[df][78])"))) << run.output;
+}
+
 TEST_F(Engine, SetboardErrors) {
   const EngineRun run = Run("setboard 8/8/8/8/8/8/8/8\nsetboard 8/8/8/8/8/8/8/8 w - -\nperft 1\n");
   EXPECT_TRUE(Has(run.output, "usage:  setboard <fen>\n"));

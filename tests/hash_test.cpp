@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "engine/searchpath.h"
+#include "engine/smp.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
@@ -165,6 +167,27 @@ void StoreLine(SearchBlock* tree, const std::vector<const char*>& moves) {
   HashStore(tree, 2, 5, white, HASH_EXACT, 10, line.moves[2]);
 }
 
+// With smpnuma the tables are cleared in one slice per thread and the remainder; every byte
+// must still come out zero, whatever the thread count.
+TEST_F(HashTest, NumaClearingZeroesEverySlice) {
+  const int saved_threads = smp_max_threads;
+  smp_numa = 1;
+  for (int threads : {0, 3, 7}) {
+    smp_max_threads = threads;
+    std::memset(static_cast<void*>(hash_table), 0xA5, hash_table_size * sizeof(HashEntry));
+    std::memset(static_cast<void*>(hash_path), 0xA5, hash_path_size * sizeof(HashPathEntry));
+    InitializeHashTables(1);
+    const auto* table = reinterpret_cast<const unsigned char*>(hash_table);
+    for (std::size_t i = 0; i < hash_table_size * sizeof(HashEntry); i++)
+      ASSERT_EQ(table[i], 0) << threads << " threads, byte " << i;
+    const auto* path = reinterpret_cast<const unsigned char*>(hash_path);
+    for (std::size_t i = 0; i < hash_path_size * sizeof(HashPathEntry); i++)
+      ASSERT_EQ(path[i], 0) << threads << " threads, byte " << i;
+  }
+  smp_numa = 0;
+  smp_max_threads = saved_threads;
+}
+
 }  // namespace
 
 TEST_F(HashTest, ExactHitInsideTheWindowAppendsTheStoredLine) {
@@ -181,6 +204,21 @@ TEST_F(HashTest, ExactHitInsideTheWindowAppendsTheStoredLine) {
   EXPECT_EQ(MoveText(line.moves[2]), "e2e4");
   EXPECT_EQ(MoveText(line.moves[4]), "g1f3");
   EXPECT_EQ(line.depth, 9);
+}
+
+// The move to ponder is looked up at the game position, ply 0: an exact hit there gives its move
+// and touches no line (there is none above the root), nor what lies before the lines.
+TEST_F(HashTest, AnExactHitAtTheGamePositionGivesItsMoveOnly) {
+  HashStore(tree, 0, 5, white, HASH_EXACT, 10, kMove);
+  int32* tail = tree->move_buffer + MOVE_BUFFER_SIZE - 200;
+  std::fill(tail, tail + 200, 0x5a5a5a5a);
+  const SearchPath first = tree->ply_pv[0];
+  int value = 0;
+  EXPECT_EQ(Probe(0, 0, -999999, 999999, &value), HASH_CUTOFF);
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(tree->ply_hash_moves[0], kMove);
+  EXPECT_TRUE(std::all_of(tail, tail + 200, [](int32 word) { return word == 0x5a5a5a5a; }));
+  EXPECT_EQ(std::memcmp(&first, &tree->ply_pv[0], sizeof first), 0);
 }
 
 TEST_F(HashTest, ATornTailIsCutAtItsFirstIllegalMove) {

@@ -1,7 +1,6 @@
 #include "engine/iterate.h"
 
 #include <gtest/gtest.h>
-#include <tbprobe.h>
 
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "tablebases/tablebase.h"
 #include "tests/support.h"
 
 namespace {
@@ -64,8 +64,8 @@ TEST_F(IterateAnswer, CheckmateAtTheRoot) {
 
 TEST_F(IterateAnswer, TablebaseMoveWithoutSearching) {
   const std::string path = std::string(BRENIK_SHARED_DIR) + "/syzygy";
-  if (!tb_init(path.c_str()) || TB_LARGEST == 0) GTEST_SKIP() << "no Syzygy tables in " << path;
-  EGTBlimit = static_cast<int>(TB_LARGEST);
+  EGTBlimit = TablebaseInit(path.c_str());
+  if (EGTBlimit == 0) GTEST_SKIP() << "no Syzygy tables in " << path << " (or no prober in this build)";
   EXPECT_EQ(Run("8/8/8/4k3/8/8/8/R3K3 w - - 0 1"), TBWIN);
   EXPECT_EQ(last_root_value, TBWIN);
   EXPECT_EQ(output.find("variation ("), std::string::npos) << output;  // no iteration ran

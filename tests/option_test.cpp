@@ -2,6 +2,10 @@
 // the shell escape.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,7 +32,7 @@ constexpr Row kTable[] = {
     {"annotateh", BUSY_IDLE}, {"annotatet", BUSY_IDLE},  {"autotune", BUSY_IDLE},
     {"batch", BUSY_ANY},      {"beep", BUSY_ANY},        {"bench", BUSY_IDLE},
     {"bk", BUSY_ANY},         {"white", BUSY_IDLE},      {"black", BUSY_IDLE},
-    {"bogus", BUSY_ANY},      {"book", BUSY_ANY},        {"bookw", BUSY_ANY},
+    {"bogus", BUSY_ANY},      {"book", BUSY_OWN},        {"bookw", BUSY_ANY},
     {"clock", BUSY_ANY},      {"computer", BUSY_ANY},    {"display", BUSY_ANY},
     {"debug", BUSY_ANY},      {"depth", BUSY_ANY},       {"draw", BUSY_ANY},
     {"easy", BUSY_IDLE},      {"echo", BUSY_ANY},        {"title", BUSY_ANY},
@@ -199,26 +203,73 @@ TEST_F(Interpreter, ResetIsBusyOnlyWithAGameFile) {
   history_file = saved;
 }
 
-TEST_F(Interpreter, CommandsNotBuiltYetSaySo) {
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(Run("hash 32M"), OPTION_DONE);
-  EXPECT_EQ(Run("ed"), OPTION_DONE);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "ERROR: the hash command is not available yet\n"
-            "ERROR: the edit command is not available yet\n");
-}
+// Standard input replaced by a pseudo-terminal, so that lines count as typed at the keyboard.
+class TerminalInput {
+ public:
+  TerminalInput() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) || unlockpt(master_)) return;
+    const int terminal = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (terminal < 0) return;
+    saved_ = dup(0);
+    dup2(terminal, 0);
+    close(terminal);
+  }
+  ~TerminalInput() {
+    if (saved_ >= 0) {
+      dup2(saved_, 0);
+      close(saved_);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool ready() const { return saved_ >= 0 && isatty(0); }
+  void Type(const std::string& line) {
+    ASSERT_EQ(write(master_, (line + "\n").data(), line.size() + 1), ssize_t(line.size() + 1));
+  }
 
-TEST_F(Interpreter, ShellEscapeExceptUnderAGui) {
+ private:
+  int master_ = -1;
+  int saved_ = -1;
+};
+
+TEST_F(Interpreter, ShellEscapeOnlyWhenTypedAtATerminal) {
   TemporaryFolder folder;
-  EXPECT_EQ(Run("!touch " + folder.File("console")), 1);
+  TerminalInput terminal;
+  if (!terminal.ready()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  ReadClear();
+  const auto typed = [&](const std::string& line) {
+    terminal.Type(line);
+    EXPECT_EQ(Read(1, buffer), 1);
+    return Option(tree);
+  };
+  EXPECT_EQ(typed("!touch " + folder.File("console")), 1);
   EXPECT_TRUE(folder.Exists("console"));
   xboard = 1;
-  EXPECT_EQ(Run("!touch " + folder.File("gui")), 1);
+  EXPECT_EQ(typed("!touch " + folder.File("gui")), 1);
   EXPECT_FALSE(folder.Exists("gui"));
-  // Only a line that begins with '!' escapes.
   xboard = 0;
-  EXPECT_EQ(Run(" !touch " + folder.File("late")), 0);
+  // Only a line that begins with '!' escapes.
+  EXPECT_EQ(typed(" !touch " + folder.File("late")), 0);
   EXPECT_FALSE(folder.Exists("late"));
+  // A command file's lines never run programs, its last line without a newline included; nor
+  // does a line a command composes.
+  folder.Write("commands", "!touch " + folder.File("file") + "\n!touch " + folder.File("tail"));
+  testing::internal::CaptureStdout();
+  std::strcpy(buffer, ("input " + folder.File("commands")).c_str());
+  EXPECT_EQ(Option(tree), 1);
+  for (int line = 0; line < 2; line++) {
+    ASSERT_EQ(Read(1, buffer), 1);
+    EXPECT_EQ(Option(tree), 1);
+  }
+  EXPECT_EQ(Run("!touch " + folder.File("composed")), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "WARNING - shell commands run only when typed at a terminal\n"
+            "WARNING - shell commands run only when typed at a terminal\n"
+            "WARNING - shell commands run only when typed at a terminal\n");
+  EXPECT_FALSE(folder.Exists("file"));
+  EXPECT_FALSE(folder.Exists("tail"));
+  EXPECT_FALSE(folder.Exists("composed"));
+  EXPECT_EQ(input_stream, stdin);
 }
 
 TEST_F(Interpreter, PathCommands) {

@@ -168,10 +168,10 @@ TEST(InitializeChessBoard, StoredStartPosition) {
   InitializeChessBoard(tree);
   EXPECT_EQ(tree->position.total_pieces, 3);
   EXPECT_EQ(game_wtm, black);
-  // A rejected FEN falls back to the stored start position.
+  // A rejected FEN sets what its message says, the normal start position, not the stored one.
   std::string output;
   EXPECT_EQ(SetFen(tree, "8/8/8/8/8/8/8/8 w - -", &output), 0);
-  EXPECT_EQ(tree->position.total_pieces, 3);
+  EXPECT_EQ(tree->position.total_pieces, 32);
   // A stored position that is itself bad falls back to the standard one, once.
   std::snprintf(initial_position, sizeof initial_position, "4k3/8/8/8/8/8/8/4K3 w - e3");
   testing::internal::CaptureStdout();

@@ -63,14 +63,21 @@ TEST_F(ProtocolCommands, ProtoverAnnouncesTheFeatures) {
   EXPECT_EQ(RunCommand("protover 4").text, "ERROR, bogus xboard protocol version received.\n");
 }
 
+// Pings during a search all wait for the move and are then answered in their order.
 TEST_F(ProtocolCommands, PingIsAnsweredAfterTheMoveOrAtOnceWhilePondering) {
-  pong = 0;
-  EXPECT_EQ(RunCommand("ping 7").text, "");
-  EXPECT_EQ(pong, 7);
-  pong = 0;
+  pending_pong_count = 0;
+  EXPECT_EQ(RunCommand("ping 10").text, "");
+  EXPECT_EQ(RunCommand("ping 11").text, "");
+  ASSERT_EQ(pending_pong_count, 2);
+  EXPECT_EQ(pending_pongs[0], 10);
+  EXPECT_EQ(pending_pongs[1], 11);
+  testing::internal::CaptureStdout();
+  AnswerPings();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "pong 10\npong 11\n");
+  EXPECT_EQ(pending_pong_count, 0);
   pondering = 1;
   EXPECT_EQ(RunCommand("ping 8").text, "pong 8\n");
-  EXPECT_EQ(pong, 0);
+  EXPECT_EQ(pending_pong_count, 0);
 }
 
 TEST_F(ProtocolCommands, GuiNoOpsAreNoCommandsAtTheConsole) {

@@ -1,7 +1,6 @@
 #include "engine/rootmoves.h"
 
 #include <gtest/gtest.h>
-#include <tbprobe.h>
 
 #include <algorithm>
 #include <string>
@@ -13,6 +12,7 @@
 #include "engine/quiesce.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "tablebases/tablebase.h"
 #include "tests/support.h"
 
 namespace {
@@ -118,29 +118,25 @@ class RootTablebase : public RootList {
  protected:
   static void SetUpTestSuite() {
     const std::string path = std::string(BRENIK_SHARED_DIR) + "/syzygy";
-    tables_found = tb_init(path.c_str()) && TB_LARGEST > 0;
+    largest = TablebaseInit(path.c_str());
   }
   void SetUp() override {
-    if (!tables_found) GTEST_SKIP() << "no Syzygy tables in " BRENIK_SHARED_DIR "/syzygy";
+    if (!largest)
+      GTEST_SKIP() << "no Syzygy tables in " BRENIK_SHARED_DIR "/syzygy (or no prober in this build)";
     RootList::SetUp();
-    EGTBlimit = static_cast<int>(TB_LARGEST);
+    EGTBlimit = largest;
     start_time = end_time = ReadClock();
   }
   // The win/draw/loss of the side to move after move.
   unsigned ResultAfter(int wtm, int move) {
     MakeMove(tree, 1, wtm, move);
-    const Position& p = tree->position;
-    const auto& b = p.color_bitboards;
-    const unsigned result = tb_probe_root_impl(
-        b[1][0], b[0][0], b[0][6] | b[1][6], b[0][5] | b[1][5], b[0][4] | b[1][4],
-        b[0][3] | b[1][3], b[0][2] | b[1][2], b[0][1] | b[1][1], tree->ply_status[2].reversible_plies,
-        tree->ply_status[2].ep_square, !wtm, nullptr);
+    const unsigned result = TablebaseProbeRoot(tree, 2, !wtm);
     UnmakeMove(tree, 1, wtm, move);
-    return TB_GET_WDL(result);
+    return TablebaseWDL(result);
   }
-  static bool tables_found;
+  static int largest;
 };
-bool RootTablebase::tables_found = false;
+int RootTablebase::largest = 0;
 
 TEST_F(RootTablebase, WonEndingAnswersWithAWinningMoveAndTheReply) {
   SetRoot(tree, "8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
@@ -156,7 +152,7 @@ TEST_F(RootTablebase, WonEndingAnswersWithAWinningMoveAndTheReply) {
   ASSERT_EQ(pv.pathl, 3);
   const auto legal = LegalMoves(tree, 1, 1);
   EXPECT_NE(std::find(legal.begin(), legal.end(), pv.moves[1]), legal.end());
-  EXPECT_EQ(ResultAfter(1, pv.moves[1]), unsigned{TB_LOSS});
+  EXPECT_EQ(ResultAfter(1, pv.moves[1]), TB_WDL_LOSS);
   EXPECT_NE(shown.find("   Won "), std::string::npos) << shown;
   EXPECT_NE(shown.find("<EGTB>"), std::string::npos) << shown;
   EXPECT_EQ(tree->stats.tb_hit_count, 2u);
@@ -183,7 +179,7 @@ TEST_F(RootTablebase, DrawThatLooksWonIsPlayedForASwindle) {
   EXPECT_EQ(EGTB_draw, 1);
   EXPECT_LT(n_root_moves, static_cast<int>(legal.size()));
   for (int i = 0; i < n_root_moves; i++)
-    EXPECT_NE(ResultAfter(1, root_moves[i].move), unsigned{TB_WIN}) << MoveText(root_moves[i].move);
+    EXPECT_NE(ResultAfter(1, root_moves[i].move), TB_WDL_WIN) << MoveText(root_moves[i].move);
   testing::internal::CaptureStdout();
   EXPECT_EQ(RootMoveEGTB(1), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Drawn at root, trying for swindle.\n");

@@ -42,9 +42,14 @@ SearchBlock* SmpEngine() {
     tree->ply = 1;
     tree->move_list_end[0] = tree->move_list_end[1] = tree->move_buffer;
     InitializeSMP();
-    // Before any helper runs, as at start-up.
+    // Before any helper runs, as at start-up (where the Windows build allocates only thread 0's,
+    // each helper its own when it starts).
+#if defined(_WIN32)
+    ThreadBlocksAlloc(0);
+#else
     for (int id = 1; id <= BLOCKS_PER_THREAD * kMostThreads; id++)
       block[id] = AllocateSearchBlock();
+#endif
   });
   return tree;
 }

@@ -34,9 +34,6 @@ class StartUp : public testing::Test {
   EngineRun Run(const std::string& input, std::vector<std::string> arguments = {}) const {
     return RunEngine(Options(std::move(arguments)), input);
   }
-  std::string NotAvailable(const std::string& command) const {
-    return "ERROR: the " + command + " command is not available yet\n";
-  }
 
   TemporaryFolder folder;
 };
@@ -44,8 +41,13 @@ class StartUp : public testing::Test {
 TEST_F(StartUp, PlainStartShowsBookMessagesBannerAndProcessors) {
   const EngineRun run = Run("");
   EXPECT_EQ(run.status, 0);
+#if BRENIK_EPD
+  const std::string kit_banner = "EPD Kit revision date: 1996.04.21\n";
+#else
+  const std::string kit_banner;
+#endif
   const std::string expected =
-      "unable to open book file [./book.bin].\n"
+      kit_banner + "unable to open book file [./book.bin].\n"
       "book is disabled\n"
       "unable to open book file [./books.bin].\n"
       "\nBrenik v25.6\n\n"
@@ -67,32 +69,40 @@ TEST_F(StartUp, XboardAnnouncedFirst) {
 
 TEST_F(StartUp, ArgumentPasses) {
   std::filesystem::create_directory(folder.File("logs"));
-  const EngineRun run = Run("", {"logpath=logs", "log=off", "c", "frobnicate", std::string(300, 'x')});
+  const EngineRun run = Run("", {"logpath=logs", "log=5", "c", "frobnicate", std::string(300, 'x')});
   const std::string& out = run.output;
-  // logpath runs before the log is opened and not again.
-  EXPECT_TRUE(folder.Exists("logs/log.001"));
-  EXPECT_TRUE(folder.Exists("logs/game.001"));
+  // logpath and log run before the log is opened; logpath does not run again.
+  EXPECT_TRUE(folder.Exists("logs/log.005"));
+  EXPECT_TRUE(folder.Exists("logs/game.005"));
   EXPECT_FALSE(folder.Exists("log.001"));
   EXPECT_FALSE(Has(out, "(info) command line option \"logpath=logs\""));
-  // log=off runs in both passes: before the book is opened and after.
+  // log runs in both passes: before the book is opened and after.
   const std::size_t book = Position(out, "unable to open book file");
-  const std::size_t first = Position(out, NotAvailable("log"));
-  EXPECT_LT(first, book);
-  const std::size_t info = Position(out, "(info) command line option \"log=off\"\n" + NotAvailable("log"));
-  EXPECT_GT(info, book);
+  EXPECT_GT(Position(out, "(info) command line option \"log=5\"\n"), book);
   EXPECT_FALSE(Has(out, "\"c\""));
   EXPECT_TRUE(Has(out, "ERROR \"frobnicate\" is unknown command-line option\n"));
   EXPECT_TRUE(Has(out, "ERROR ignoring token " + std::string(300, 'x') + ", 255 character max\n"));
   EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(StartUp, LogOffArgumentDeletesTheNewPairOnly) {
+  folder.Write("log.001", std::string(5000, 'a'));
+  folder.Write("game.001", "");
+  // Before the pair is open log=off deletes nothing; afterwards it deletes the pair it opened.
+  EXPECT_EQ(Run("", {"log=off"}).status, 0);
+  EXPECT_EQ(folder.Read("log.001"), std::string(5000, 'a'));
+  EXPECT_TRUE(folder.Exists("game.001"));
+  EXPECT_FALSE(folder.Exists("log.002"));
+  EXPECT_FALSE(folder.Exists("game.002"));
+}
+
 TEST_F(StartUp, StartupFilePathLinesFirstAndExitEndsSecondPass) {
   folder.Write(".brenikrc", "hash=64M\nbookpath=books\nfrobnicate\nexit\nmt=4\n");
   const EngineRun run = Run("");
   const std::size_t book = Position(run.output, "unable to open book file [books/book.bin].\n");
-  EXPECT_GT(Position(run.output, NotAvailable("hash")), book);
+  EXPECT_GT(Position(run.output, "hash table memory = 64M bytes (4M entries).\n"), book);
   EXPECT_GT(Position(run.output, "ERROR \"frobnicate\" is unknown rc-file option\n"), book);
-  EXPECT_FALSE(Has(run.output, NotAvailable("mt")));
+  EXPECT_FALSE(Has(run.output, "max threads set to 4"));
   EXPECT_EQ(run.status, 0);
 }
 
@@ -115,9 +125,13 @@ TEST_F(StartUp, StartupFileWithoutFinalNewline) {
 }
 
 TEST_F(StartUp, DefaultPersonalityIsLoaded) {
-  folder.Write("brenik.cpf", "exit\n");
-  EXPECT_TRUE(Has(Run("").output, "using default personality file \"brenik.cpf\"\n" +
-                                       NotAvailable("personality")));
+  folder.Write("brenik.cpf", "personality 3 4 -> a comment\nexit\nnull 5 5\n");
+  const std::string out = Run("null\n").output;
+  EXPECT_TRUE(Has(out, "using default personality file \"brenik.cpf\"\n"
+                       "Loading personality file brenik.cpf\n")) << out;
+  // Its exit ends the personality file, not the input that follows.
+  EXPECT_TRUE(Has(out, "null move:  R = 3 + depth / 4\n")) << out;
+  EXPECT_FALSE(Has(out, "depth / 5")) << out;
 }
 
 struct LogCase {
@@ -150,6 +164,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, LogNumbering,
                                          LogCase{"just_short", 1999, "002"},
                                          LogCase{"long", 2000, "003"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A finished game is never emptied: a short log whose game file holds a record, and a game file
+// left without its log, both keep their pair.
+TEST_F(StartUp, PairWithAGameIsNeverReused) {
+  for (const bool with_log : {true, false}) {
+    TemporaryFolder here;
+    if (with_log) here.Write("log.001", std::string(1725, 'a'));
+    here.Write("game.001", "       e4\n");
+    EngineOptions options;
+    options.directory = here.path();
+    RunEngine(options, "perft 1\n");
+    EXPECT_EQ(here.Read("game.001"), "       e4\n") << with_log;
+    EXPECT_TRUE(here.Exists("log.002")) << with_log;
+    EXPECT_TRUE(here.Exists("game.002")) << with_log;
+  }
+}
 
 TEST_F(StartUp, RunningCopyKeepsItsLogPair) {
   EngineProcess first(Options());

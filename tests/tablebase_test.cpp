@@ -19,6 +19,7 @@ class Tablebase : public testing::Test {
     if (!std::filesystem::exists(path + "/KRvK.rtbw"))
       GTEST_SKIP() << "no Syzygy tables in " << path;
     static const int men = TablebaseInit(path.c_str());
+    if (men == 0) GTEST_SKIP() << "no tablebase prober in this build";
     ASSERT_GE(men, 5);
   }
   // WDL of the FEN's position (no castling, reversible count 0).

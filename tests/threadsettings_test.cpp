@@ -12,12 +12,15 @@
 
 namespace {
 
+// More processors than the build may use (12 threads on POSIX, 24 on Windows).
+constexpr int MACHINE_PROCESSORS = CPUS + 4;
+
 class ThreadSettings : public testing::Test {
  protected:
   void SetUp() override {
     SmpEngine();
     NewGame();
-    hardware_processors = 16;
+    hardware_processors = MACHINE_PROCESSORS;
   }
   void TearDown() override {
     RunCommand("mt 0");
@@ -81,12 +84,13 @@ TEST_F(ThreadSettings, ThreadCountIsCutToTheMachineAndTheBuild) {
   EXPECT_EQ(smp_max_threads, 3);
   EXPECT_EQ(RunCommand("smpmt=1").text, "parallel threads disabled.\n");
   EXPECT_EQ(smp_max_threads, 0);
+  const std::string cpus = std::to_string(CPUS);
   EXPECT_EQ(RunCommand("cores 64").text,
-            "ERROR - machine has 16 processors.\n"
+            "ERROR - machine has " + std::to_string(MACHINE_PROCESSORS) + " processors.\n"
             "ERROR - max threads can not exceed this limit.\n"
-            "ERROR - Brenik was compiled with CPUS=12.  mt can not exceed this value.\n"
-            "max threads set to 12.\n");
-  EXPECT_EQ(smp_max_threads, 12);
+            "ERROR - Brenik was compiled with CPUS=" + cpus + ".  mt can not exceed this value.\n"
+            "max threads set to " + cpus + ".\n");
+  EXPECT_EQ(smp_max_threads, CPUS);
   hardware_processors = 6;
   EXPECT_EQ(RunCommand("mt 8").text,
             "ERROR - machine has 6 processors.\n"

@@ -101,7 +101,8 @@ TEST_F(TimeControl, SurplusAndLimits) {
       {240000, 0, 0, 5, 0, 0, 4000, 20000},     // a surplus of 60000: the average, 4000
       {240000, 0, 0, 5, 50, 0, 6000, 20000},    // usage adds half after the hard limit
       {180000, 9000, 0, 5, 0, 0, 2850, 14250},  // safety margin below the surplus: the share
-      {180000, 0, 0, 5, 0, 500, 500, 500},      // fixed time per move
+      {180000, 0, 0, 5, 0, 500, 495, 495},      // fixed time per move, less the move's way out
+      {180000, 0, 0, 5, 0, 10, 9, 9},           // a short one keeps a tenth back
       {40, 0, 0, 5, 0, 0, 5, 15},               // nearly no time: the smallest target
   };
   for (const auto& c : cases) {
@@ -116,6 +117,16 @@ TEST_F(TimeControl, SurplusAndLimits) {
     EXPECT_EQ(time_limit, c.limit) << c.remaining << " " << c.increment << " " << c.usage;
     EXPECT_EQ(absolute_time_limit, c.hard) << c.remaining << " " << c.increment;
   }
+}
+
+// The largest clock the commands accept with the largest first-move bonus once overflowed.
+TEST_F(TimeControl, LargestClockWithFirstMoveBonusStaysPositive) {
+  Level(1, 36000000, 100);
+  first_nonbook_factor = 500;
+  first_nonbook_span = 1;
+  TimeSetOutput();
+  EXPECT_GT(time_limit, 0);
+  EXPECT_LE(time_limit, absolute_time_limit);
 }
 
 TEST_F(TimeControl, PonderMoveSearchIsShortAndSilent) {

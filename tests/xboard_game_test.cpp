@@ -9,8 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "engine/position.h"
+#include "shell/records.h"
 #include "tests/engine_process.h"
 #include "tests/game_support.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -60,12 +63,12 @@ TEST_F(XboardGame, InputDuringTheSearchIsAnsweredOrRefused) {
   Start("easy\nst 60\n");
   engine->Send("e2e4\n");
   usleep(300000);
-  engine->Send("\nsetboard 8/8/4k3/8/8/8/4K3/8 w - -\nbogus-word\nping 7\n");
+  engine->Send("\nsetboard 8/8/4k3/8/8/8/4K3/8 w - -\nbogus-word\nping 7\nping 8\n");
   EXPECT_TRUE(Says("unrecognized/illegal command: bogus-word\n", 10000));
   engine->Send("?\n");
   EXPECT_FALSE(NextMove(10000).empty());
-  // A ping during the engine's own search is answered after its move.
-  EXPECT_TRUE(Says("pong 7\n", 10000));
+  // Pings during the engine's own search are answered after its move, every one, in order.
+  EXPECT_TRUE(Says("pong 7\npong 8\n", 10000)) << engine->output();
   EXPECT_EQ(engine->Wait(), 0);
   const std::string log = Log();
   EXPECT_EQ(Count(log, "ok.\n"), 1) << log;
@@ -110,6 +113,18 @@ class XboardPondering : public XboardGame {
   }
   Board board;
 };
+
+// The ponder search plays moves on the root block; savepos writes the game's position all the same.
+TEST_F(XboardPondering, SaveposWritesTheGamePosition) {
+  ASSERT_FALSE(EngineMovesAndPonders().empty()) << engine->output();
+  game_wtm = board.wtm();
+  char fen[100];
+  FormatFen(RootBlock(), fen, sizeof fen);
+  engine->Send("savepos\n");
+  EXPECT_TRUE(Says(std::string("setboard ") + fen + "\nFEN save complete.\n", 10000))
+      << fen << "\n" << engine->output();
+  EXPECT_EQ(engine->Wait(), 0);
+}
 
 TEST_F(XboardPondering, PredictedReplyBecomesTheSearch) {
   const std::string hint = EngineMovesAndPonders();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,25 +16,12 @@
 #include "engine/makemove.h"
 #include "engine/notation.h"
 #include "engine/position.h"
+#include "tests/engine_process.h"
 #include "tests/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A program on the PATH, or in the games directory where Debian installs the GUI and engines.
-std::string FindProgram(const std::string& name) {
-  std::vector<std::string> dirs = {"/usr/games"};
-  if (const char* path = std::getenv("PATH")) {
-    std::stringstream list(path);
-    for (std::string dir; std::getline(list, dir, ':');) dirs.insert(dirs.end() - 1, dir);
-  }
-  for (const std::string& dir : dirs) {
-    const fs::path candidate = fs::path(dir) / name;
-    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
@@ -93,23 +81,58 @@ class XboardMatch : public testing::Test {
     if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
   }
 
-  // Plays one game with the engine as White; returns xboard's exit status.
-  int PlayGame() {
+  // Plays one game with the engine as White, started with the extra arguments, under these
+  // time control and GUI options; returns xboard's exit status.
+  int PlayGame(const std::string& arguments = "",
+               const std::string& options = "-tc 0:05 -inc 0.1") {
     const fs::path pgn = dir_ / "game.pgn";
     std::string command = "cd " + dir_.string() + " && HOME=" + dir_.string() + " timeout 300 " +
                           xvfb_ + " -a " + xboard_ +
-                          " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() +
+                          " -fcp '" BRENIK_BINARY " xboard" + arguments + "' -fd " + dir_.string() +
                           " -firstScoreAbs true -scp " + opponent_ + " -sd " + dir_.string() +
-                          " -tc 0:05 -inc 0.1 -mm -mg 1 -saveGameFile " + pgn.string() +
-                          " -autoCallFlag true -noGUI -xexit -debug -nameOfDebugFile " +
+                          " " + options + " -mm -mg 1 -saveGameFile " + pgn.string() +
+                          " -autoCallFlag true -noGUI -xexit -saveSettingsOnExit false -debug -nameOfDebugFile " +
                           (dir_ / "xboard.debug").string() + " > " + (dir_ / "xboard.out").string() +
                           " 2>&1";
+    return std::system(command.c_str());
+  }
+
+  // Plays a match with the engine as White in every game, in the folder of its book, and
+  // returns xboard's exit status. Draws are adjudicated early: only the openings matter.
+  int PlayBookMatch(int games) {
+    const std::string command =
+        "cd " + dir_.string() + " && HOME=" + dir_.string() + " timeout 240 " + xvfb_ + " -a " + xboard_ +
+        " -fcp '" BRENIK_BINARY " xboard' -fd " + dir_.string() + " -firstScoreAbs true -scp " + opponent_ +
+        " -sd " + dir_.string() + " -tc 0:06 -inc 0 -mm -sameColorGames " + std::to_string(games) +
+        " -adjudicateDrawMoves 6 -matchPause 100 -saveGameFile " + (dir_ / "match.pgn").string() +
+        " -autoCallFlag true -noGUI -xexit -saveSettingsOnExit false -debug -nameOfDebugFile " + (dir_ / "xboard.debug").string() +
+        " > " + (dir_ / "xboard.out").string() + " 2>&1";
     return std::system(command.c_str());
   }
 
   std::string xvfb_, xboard_, opponent_;
   fs::path dir_;
 };
+
+// Every move of the game is legal from the start position; its first plies joined.
+std::string ReplayOpening(const std::string& pgn, int plies) {
+  const GameRecord game = ParseMoves(pgn);
+  SearchBlock* tree = RootBlock();
+  initial_position[0] = 0;
+  InitializeChessBoard(tree);
+  std::string opening;
+  int wtm = 1;
+  for (size_t i = 0; i < game.moves.size(); i++) {
+    std::string text = game.moves[i];
+    const int move = InputMove(tree, 0, wtm, 0, 0, text.data());
+    EXPECT_NE(move, 0) << "half-move " << i + 1 << " (" << game.moves[i] << ") is illegal\n" << pgn;
+    if (!move) break;
+    if (static_cast<int>(i) < plies) opening += game.moves[i] + " ";
+    MakeMoveRoot(tree, wtm, move);
+    wtm ^= 1;
+  }
+  return opening;
+}
 
 TEST_F(XboardMatch, ShortGameEndsWithLegalMovesAndNoForfeit) {
   ASSERT_EQ(PlayGame(), 0) << ReadFile(dir_ / "xboard.out");
@@ -137,6 +160,73 @@ TEST_F(XboardMatch, ShortGameEndsWithLegalMovesAndNoForfeit) {
   EXPECT_EQ(game.comments.find("Forfeit"), std::string::npos) << pgn;
   const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
   EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+}
+
+TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
+  const std::string pgn_dir = std::string(BRENIK_SHARED_DIR) + "/data/pgn/";
+  const std::string games = ReadFile(pgn_dir + "twic0920.pgn") + "\n" + ReadFile(pgn_dir + "carlsen.pgn");
+  if (games.size() < 2) GTEST_SKIP() << "shared PGN data not found under " << pgn_dir;
+  std::ofstream(dir_ / "all.pgn") << games;
+  EngineOptions options;
+  options.directory = dir_.string();
+  ASSERT_EQ(RunEngine(options, "book create all.pgn 60\nquit\n").status, 0);
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (const std::string name = entry.path().filename().string();
+        name.rfind("log.", 0) == 0 || name.rfind("game.", 0) == 0)
+      fs::remove(entry.path());
+
+  constexpr int kGames = 10;
+  ASSERT_EQ(PlayBookMatch(kGames), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string match = ReadFile(dir_ / "match.pgn");
+  std::vector<std::string> records;
+  for (size_t at = match.find("[Event"); at != std::string::npos;) {
+    const size_t next = match.find("[Event", at + 1);
+    records.push_back(match.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(records.size(), size_t(kGames)) << match;
+  std::set<std::string> openings;
+  for (const std::string& record : records) openings.insert(ReplayOpening(record, 6));
+  EXPECT_GT(openings.size(), 1u) << match;
+  for (int game = 1; game <= kGames; game++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "log.%03d", game);
+    const std::string log = ReadFile(dir_ / name);
+    EXPECT_NE(log.find("               book   0.0s"), std::string::npos) << name << " holds no book move\n" << log;
+  }
+  const std::string output = ReadFile(dir_ / "xboard.out") + ReadFile(dir_ / "xboard.debug");
+  EXPECT_EQ(output.find("exited unexpectedly"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+  EXPECT_EQ(output.find("Illegal move"), std::string::npos) << ReadFile(dir_ / "xboard.out");
+}
+
+// The GUI's hash size and processor count reach the engine as its memory and cores commands.
+constexpr const char* kGuiSettings =
+    "-tc 0:02 -inc 0 -defaultHashSize 48 -defaultCacheSizeEGTB 0 -smpCores 2";
+
+TEST_F(XboardMatch, MemoryAndCoresFromTheGuiResizeTablesAndThreads) {
+  ASSERT_EQ(PlayGame("", kGuiSettings), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string debug = ReadFile(dir_ / "xboard.debug");
+  EXPECT_NE(debug.find("<first : feature playother=1 colors=0 memory=1\n"), std::string::npos);
+  EXPECT_NE(debug.find(">first : memory 48\n"), std::string::npos) << debug;
+  EXPECT_NE(debug.find(">first : cores 2\n"), std::string::npos) << debug;
+  // 48 megabytes: 32 for the transposition table, the largest pawn table within 16.
+  const std::string log = ReadFile(dir_ / "log.001");
+  EXPECT_NE(log.find("hash table memory = 32M bytes (2M entries).\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("pawn hash table memory = 12M bytes (512K entries).\n"), std::string::npos)
+      << log;
+  const bool two = sysconf(_SC_NPROCESSORS_ONLN) >= 2;
+  EXPECT_NE(log.find(two ? "max threads set to 2.\n" : "parallel threads disabled.\n"),
+            std::string::npos) << log;
+}
+
+TEST_F(XboardMatch, HashOnTheCommandLineTurnsTheMemoryFeatureOff) {
+  ASSERT_EQ(PlayGame(" hash=16M", kGuiSettings), 0) << ReadFile(dir_ / "xboard.out");
+  const std::string debug = ReadFile(dir_ / "xboard.debug");
+  EXPECT_NE(debug.find("<first : feature playother=1 colors=0 memory=0\n"), std::string::npos)
+      << debug;
+  EXPECT_EQ(debug.find(">first : memory"), std::string::npos) << debug;
+  EXPECT_NE(ReadFile(dir_ / "log.001").find("hash table memory = 16M bytes (1M entries).\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ xboard=$(command -v xboard || echo /usr/games/xboard)
 opponent=$(command -v fairymax || echo /usr/games/fairymax)
 HOME=$dir xvfb-run -a "$xboard" -fcp "$engine xboard" -fd "$dir/engine" -firstScoreAbs true \
   -scp "$opponent" -sd "$dir/opponent" -tc "$base" -inc "$inc" -mm -mg "$games" \
-  -matchPause 500 -saveGameFile "$dir/match.pgn" -autoCallFlag true -noGUI -xexit \
+  -matchPause 500 -saveGameFile "$dir/match.pgn" -autoCallFlag true -noGUI -xexit -saveSettingsOnExit false \
   -debug -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.out" 2>&1 || true
 grep -a "final score" "$dir/xboard.out" || true
 grep -a '^\[Result\|^\[White\|^\[Black' "$dir/match.pgn" | paste - - - | sed 's/\[White "\([^"]*\)"\]\t\[Black "\([^"]*\)"\]\t\[Result "\([^"]*\)"\]/\1 - \2: \3/'

@@ -1,0 +1,80 @@
+// Analysis mode at the console and under the xboard protocol: moves added to the game, commands,
+// steps back, lines the analysis ignores, and the ways out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine_process.h"
+#include "tests/game_support.h"
+
+namespace {
+
+constexpr const char* OPENING =
+    "e4\ne5\nNf3\nNc6\nBc4\nBc5\nc3\nNf6\nd4\nexd4\ncxd4\nBb4+\nNc3\nNxe4\nO-O\nBxc3\nbxc3\nd5\n";
+
+class Analysis : public testing::Test {
+ protected:
+  EngineRun Run(const std::string& input) {
+    EngineOptions options;
+    options.directory = folder.path();
+    return RunEngine(options, input);
+  }
+  TemporaryFolder folder;
+};
+
+TEST_F(Analysis, ConsoleSessionAddsMovesStepsBackAndLeaves) {
+  const EngineRun run = Run(std::string("sd 2\nanalyze\nanalyze\n") + OPENING +
+                            "back 3\ntimeleft 500\nxx\nsd 1\nexit\nhistory\n");
+  const std::string& out = run.output;
+  EXPECT_NE(out.find("Analyze Mode: type \"exit\" to terminate.\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Black(1): e5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("analyze.White(10): back 3\n"), std::string::npos) << out;
+  // A step of three half-moves from white's tenth move leaves black to move at move 8; the
+  // timeleft line is no input, so the prompt comes again.
+  EXPECT_NE(out.find("analyze.Black(8): timeleft 500\nanalyze.Black(8): xx\nillegal move: xx\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("analyze.Black(8): sd 1\nsearch depth set to 1.\n"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "analyze complete.\n"), 1) << "a second analyze must not nest";
+  EXPECT_NE(out.find("  7  Nc3         Nxe4      \n  8  O-O         ...\n"), std::string::npos) << out;
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(Analysis, EndOfInputLeavesTheAnalysis) {
+  const EngineRun run = Run("sd 2\nanalyze\ne4\n");
+  EXPECT_NE(run.output.find("analyze complete.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 0);
+}
+
+// The lines a GUI sends in its Analysis mode, over the protocol: moves in coordinates, the
+// status request, take-backs, and exit. Every search shows its thinking lines.
+TEST_F(Analysis, GuiSessionOverTheProtocol) {
+  EngineOptions options;
+  options.directory = folder.path();
+  EngineProcess engine(options);
+  engine.Send("xboard\nprotover 2\npost\n");
+  ASSERT_TRUE(engine.WaitFor("feature done=1\n"));
+  std::size_t seen = engine.output().size();
+  // Each step waits for the analysis of the new position to show before the next line goes.
+  // A timeleft line passes; "b" steps back even during the search, where it could read as batch.
+  for (const char* line : {"analyze\n", "e2e4\n", "c7c5\n", "undo\n", "e7e5\n", "timeleft 100\nb\n"}) {
+    engine.Send(line);
+    const std::string after = AwaitMatch(engine, R"(\n( *\d+ +-?\d+ +\d+ +\d+ +\S.*)\n)", &seen, 20000);
+    ASSERT_FALSE(after.empty()) << "no thinking line after " << line << engine.output();
+  }
+  engine.Send(".\n");
+  ASSERT_FALSE(AwaitMatch(engine, R"((stat01: \d+ \d+ \d+ \d+ \d+)\n)", &seen, 20000).empty()) << engine.output();
+  engine.Send("exit\n");
+  ASSERT_TRUE(engine.WaitFor("analyze complete.\n", 20000, seen)) << engine.output();
+  engine.Send("force\nsavepos\nquit\n");
+  EXPECT_EQ(engine.Wait(), 0) << engine.errors();
+  EXPECT_NE(engine.output().find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", seen),
+            std::string::npos)
+      << engine.output();
+  EXPECT_EQ(engine.output().find("llegal"), std::string::npos) << engine.output();
+  EXPECT_EQ(engine.output().find("rror"), std::string::npos) << engine.output();
+  EXPECT_EQ(engine.output().find("usage:"), std::string::npos) << engine.output();
+  EXPECT_EQ(folder.Read("game.001"), "       e4\n       e5\n");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Command files, position files, the log pair and the directory commands, as the user meets
+// them: through the program, or through the interpreter where a setting is checked.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/print.h"
+#include "shell/init.h"
+#include "tests/command_runner.h"
+#include "tests/engine_process.h"
+#include "tests/support.h"
+
+namespace {
+
+class CommandFiles : public testing::Test {
+ protected:
+  EngineRun Run(const std::string& input) {
+    EngineOptions options;
+    options.directory = folder.path();
+    const EngineRun run = RunEngine(options, input);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run;
+  }
+  static bool Has(const std::string& output, const std::string& text) {
+    return output.find(text) != std::string::npos;
+  }
+  TemporaryFolder folder;
+};
+
+TEST_F(CommandFiles, InputFilesNestAndExitReturnsToTheCaller) {
+  folder.Write("outer", "null 1 1\ninput inner\nnull\n");
+  folder.Write("inner", "null 2 2\nexit\nnull 9 9\n");
+  const std::string out = Run("input outer\nnull 4 4\ninput missing\ninput\n").output;
+  const std::size_t first = out.find("R = 1 + depth / 1\n");
+  const std::size_t inner = out.find("R = 2 + depth / 2\n");
+  // After the inner file's exit the outer file goes on, then the keyboard.
+  const std::size_t after = out.find("R = 2 + depth / 2\n", inner + 1);
+  const std::size_t typed = out.find("R = 4 + depth / 4\n");
+  EXPECT_LT(first, inner) << out;
+  EXPECT_LT(inner, after) << out;
+  EXPECT_LT(after, typed) << out;
+  EXPECT_NE(typed, std::string::npos) << out;
+  EXPECT_FALSE(Has(out, "depth / 9")) << out;
+  EXPECT_TRUE(Has(out, "file does not exist.\n"));
+  EXPECT_TRUE(Has(out, "usage:  input <filename>\n"));
+}
+
+TEST_F(CommandFiles, LoadRunsTheSetboardOfTheTitledEntry) {
+  folder.Write("positions.epd",
+               "title first\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - -\n"
+               "title wanted one\r\n; comment\nsetboard 4k3/8/8/8/8/8/8/4K2R w K -\n");
+  const std::string out =
+      Run("load positions.epd wanted\nsavepos now.fen\nload positions.epd\nload nofile x\n"
+          "load positions.epd absent\n")
+          .output;
+  EXPECT_EQ(folder.Read("now.fen").rfind("setboard 4k3/8/8/8/8/8/8/4K2R w K -\n", 0), 0u) << out;
+  EXPECT_TRUE(Has(out, "usage:  input <filename> title\n"));
+  EXPECT_TRUE(Has(out, "file does not exist.\n"));
+  EXPECT_TRUE(Has(out, "ERROR.  no position titled \"absent\" in positions.epd\n")) << out;
+}
+
+TEST_F(CommandFiles, LogOffDeletesTheOpenPairOnlyAndLogOnStartsANewOne) {
+  folder.Write("log.007", "another run's log\n");
+  // log 7 numbers the next pair; off still deletes the pair that is open, 001.
+  Run("log 7\nlog off\nlog off\n");
+  EXPECT_FALSE(folder.Exists("log.001"));
+  EXPECT_FALSE(folder.Exists("game.001"));
+  EXPECT_EQ(folder.Read("log.007"), "another run's log\n");
+  // log on: the old pair is kept and closed, the game so far goes on in the new one.
+  Run("sd 1\ne4\nlog on\nd4\n");
+  const std::string before = folder.Read("game.001");
+  EXPECT_EQ(before.size(), 20u) << before;
+  EXPECT_EQ(before.substr(0, 10), "       e4\n");
+  const std::string after = folder.Read("game.002");
+  EXPECT_EQ(after.substr(0, 30), before + "       d4\n") << after;
+  EXPECT_TRUE(Has(folder.Read("log.002"), "d4"));
+  EXPECT_TRUE(Has(Run("log\n").output, "usage:  log on|off|n [filename]\n"));
+}
+
+TEST_F(CommandFiles, EchoAndTitleDoNothing) {
+  RootBlock();
+  NewGame();
+  for (const char* line : {"echo hello there", "title WAC.001"}) {
+    const CommandOutput out = RunCommand(line);
+    EXPECT_EQ(out.result, 1) << line;
+    EXPECT_EQ(out.text, "") << line;
+  }
+}
+
+TEST_F(CommandFiles, LogAndBookPathsAreRefusedOnceTheLogIsOpen) {
+  RootBlock();
+  NewGame();
+  char saved[PATH_SIZE];
+  std::strcpy(saved, log_path);
+  FILE* open_log = std::tmpfile();
+  log_file = open_log;
+  EXPECT_EQ(RunCommand("logpath=/elsewhere").text,
+            "ERROR -- this must be used on command line only\n");
+  EXPECT_STREQ(log_path, saved);
+  // The tablebase path has no such rule.
+  RunCommand("tbpath=/tb/x");
+  EXPECT_STREQ(tb_path, "/tb/x");
+  log_file = nullptr;
+  std::fclose(open_log);
+  RunCommand("logpath=/elsewhere");
+  EXPECT_STREQ(log_path, "/elsewhere");
+  std::strcpy(log_path, saved);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Running the built engine on glue commands, in a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine_process.h"
+
+inline bool Has(const std::string& output, const std::string& text) {
+  return output.find(text) != std::string::npos;
+}
+
+inline std::size_t Count(const std::string& output, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+    count++;
+  return count;
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+inline std::string FailureLine(const std::string& command) {
+  return "EG fault: a problem occurred during " + command + " processing\n";
+}
+
+class GlueRun : public testing::Test {
+ protected:
+  EngineOptions Options(std::vector<std::string> arguments = {}) const {
+    EngineOptions options;
+    options.directory = folder.path();
+    options.arguments = std::move(arguments);
+    return options;
+  }
+  // The engine's output for these lines; it ends at the end of its input.
+  std::string Run(const std::string& input, std::vector<std::string> arguments = {}) const {
+    const EngineRun run = RunEngine(Options(std::move(arguments)), input);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return run.output;
+  }
+  std::string File(const std::string& name) const { return folder.File(name); }
+
+  TemporaryFolder folder;
+};
