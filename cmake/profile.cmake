@@ -13,9 +13,16 @@ if(BRENIK_PGO)
   set(pgo_data ${CMAKE_BINARY_DIR}/pgo-data)
   set(pgo_trained ${pgo_data}/trained)
 
-  add_executable(brenik_instr ${BRENIK_SOURCES} ${CMAKE_SOURCE_DIR}/shell/main.cpp)
+  # The counting engine is the library's sources as the library compiles them, and main.
+  get_target_property(core_sources brenik_core SOURCES)
+  get_target_property(core_definitions brenik_core COMPILE_DEFINITIONS)
+  get_target_property(core_libraries brenik_core LINK_LIBRARIES)
+  add_executable(brenik_instr ${core_sources} ${CMAKE_SOURCE_DIR}/shell/main.cpp)
   target_include_directories(brenik_instr PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(brenik_instr PRIVATE Threads::Threads ${FATHOM_LIBRARY})
+  if(core_definitions)
+    target_compile_definitions(brenik_instr PRIVATE ${core_definitions})
+  endif()
+  target_link_libraries(brenik_instr PRIVATE ${core_libraries})
   target_compile_options(brenik_instr PRIVATE -fprofile-generate=${pgo_data}
     --param=profile-func-internal-id=1
     -fprofile-prefix-path=${CMAKE_BINARY_DIR}/CMakeFiles/brenik_instr.dir)
@@ -28,9 +35,10 @@ if(BRENIK_PGO)
     DEPENDS brenik_instr ${CMAKE_SOURCE_DIR}/cmake/train.cmake
     COMMENT "Counting what bench executes, for the profile-guided build"
     VERBATIM)
+  # The engine's objects are compiled after the training run. An object whose sources did not
+  # change keeps the counts it was compiled with (they still match it): a clean build uses the
+  # fresh profile throughout, an incremental one rebuilds only what changed.
   add_custom_target(brenik_profile DEPENDS ${pgo_trained})
-  set_source_files_properties(${BRENIK_SOURCES} ${CMAKE_SOURCE_DIR}/shell/main.cpp
-                              PROPERTIES OBJECT_DEPENDS ${pgo_trained})
 
   foreach(t brenik_core brenik)
     add_dependencies(${t} brenik_profile)
