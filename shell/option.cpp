@@ -82,7 +82,9 @@ constexpr Command commands[] = {
     {"egtbd", BUSY_ANY, OptionEgtbd},
     {"end", BUSY_OWN, OptionQuit},
     {"quit", BUSY_OWN, OptionQuit},
+#if !defined(_WIN32)  // the skill setting belongs to the POSIX build
     {"elo", BUSY_ANY, OptionElo},
+#endif
     {"evtest", BUSY_IDLE, OptionEvtest},
     {"exit", BUSY_ANY, OptionExit},
     {"flag", BUSY_ANY, OptionFlag},

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/engine_process.h"
+#include "tests/engine_folder.h"
 #include "tests/game_support.h"
 
 namespace {
@@ -12,15 +12,7 @@ namespace {
 constexpr const char* OPENING =
     "e4\ne5\nNf3\nNc6\nBc4\nBc5\nc3\nNf6\nd4\nexd4\ncxd4\nBb4+\nNc3\nNxe4\nO-O\nBxc3\nbxc3\nd5\n";
 
-class Analysis : public testing::Test {
- protected:
-  EngineRun Run(const std::string& input) {
-    EngineOptions options;
-    options.directory = folder.path();
-    return RunEngine(options, input);
-  }
-  TemporaryFolder folder;
-};
+using Analysis = EngineFolder;
 
 TEST_F(Analysis, ConsoleSessionAddsMovesStepsBackAndLeaves) {
   const EngineRun run = Run(std::string("sd 2\nanalyze\nanalyze\n") + OPENING +
@@ -49,9 +41,7 @@ TEST_F(Analysis, EndOfInputLeavesTheAnalysis) {
 // The lines a GUI sends in its Analysis mode, over the protocol: moves in coordinates, the
 // status request, take-backs, and exit. Every search shows its thinking lines.
 TEST_F(Analysis, GuiSessionOverTheProtocol) {
-  EngineOptions options;
-  options.directory = folder.path();
-  EngineProcess engine(options);
+  EngineProcess engine(Options());
   engine.Send("xboard\nprotover 2\npost\n");
   ASSERT_TRUE(engine.WaitFor("feature done=1\n"));
   std::size_t seen = engine.output().size();

@@ -13,7 +13,7 @@
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
 #include "shell/bench.h"
-#include "tests/engine_process.h"
+#include "tests/engine_folder.h"
 #include "tests/smp_support.h"
 #include "tests/support.h"
 
@@ -82,17 +82,11 @@ TEST(Bench, DepthChangeToZeroStillSetsADepthLimit) {
   EXPECT_EQ(Count(text, "pos: "), 11);  // a silent run keeps the two-thread pass
 }
 
-class AutoTune : public testing::Test {
+class AutoTune : public EngineFolder {
  protected:
   void SetUp() override {
     if (sysconf(_SC_NPROCESSORS_ONLN) < 2) GTEST_SKIP() << "tuning needs two processors";
   }
-  EngineRun Run(const std::string& input) const {
-    EngineOptions options;
-    options.directory = folder.path();
-    return RunEngine(options, input);
-  }
-  TemporaryFolder folder;
 };
 
 TEST_F(AutoTune, NeedsTwoThreads) {

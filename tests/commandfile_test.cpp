@@ -109,4 +109,36 @@ TEST_F(CommandFiles, LogAndBookPathsAreRefusedOnceTheLogIsOpen) {
   std::strcpy(log_path, saved);
 }
 
+// A command that reads files of its own hands the reading back to the command file that named
+// it: the file's next line runs before the keyboard's.
+struct FileCommand {
+  const char* name;
+  const char* file;  // written as `contents`
+  const char* contents;
+  const char* line;
+  const char* ran;  // shown when the command has done its work
+};
+
+constexpr FileCommand file_commands[] = {
+    {"test", "suite.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8; id \"mate\";\n",
+     "test suite.epd", "solution correct (1/1)"},
+    {"screen", "suite.epd", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8; id \"mate\";\n",
+     "screen suite.epd 100", "records excluded"},
+    {"annotate", "g.pgn",
+     "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n",
+     "annotate g.pgn w 1 0 0.02", "White(4): Qxf7#\n"},
+};
+
+TEST_F(CommandFiles, FileCommandsGoOnReadingTheCommandFile) {
+  for (const FileCommand& command : file_commands) {
+    SCOPED_TRACE(command.name);
+    folder.Write(command.file, command.contents);
+    folder.Write("commands", std::string("sd 2\n") + command.line + "\nnull 3 3\n");
+    const std::string out = Run("input commands\nnull 5 5\n").output;
+    const std::size_t from_file = out.find("R = 3 + depth / 3\n");
+    EXPECT_LT(out.find(command.ran), from_file) << out;
+    EXPECT_LT(from_file, out.find("R = 5 + depth / 5\n")) << out;
+  }
+}
+
 }  // namespace

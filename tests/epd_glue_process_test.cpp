@@ -1,6 +1,8 @@
 // The EPD file processors on the shared suites and on small files that show their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -220,18 +222,30 @@ TEST_F(EpdProcess, EnumerateMatchesThePerftTable) {
   }
 }
 
-// The count that epdscor gives from the analysed file, from its records themselves.
-int SolvedCount(const std::vector<EPDRecord*>& records) {
-  int solved = 0;
+// The verdict of epdscor on each record of the analysed file, from the records themselves.
+std::vector<bool> ScoreVerdicts(const std::vector<EPDRecord*>& records) {
+  std::vector<bool> solved;
   for (const EPDRecord* record : records) {
     const char* move = FirstOperand(record, EPD_OP_PV);
     const EPDOperation* am = EPDOperationFindIndex(record, EPD_OP_AM);
     const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
-    solved += move && (!am || !EPDOperandFind(am, move)) && (!bm || EPDOperandFind(bm, move));
+    solved.push_back(move && (!am || !EPDOperandFind(am, move)) &&
+                     (!bm || EPDOperandFind(bm, move)));
   }
   return solved;
 }
 
+// The verdicts that the test command printed, in the order of its positions.
+std::vector<bool> TestVerdicts(const std::string& output) {
+  std::vector<bool> right;
+  for (const std::string& line : Lines(output))
+    if (line.rfind("----------------------> solution ", 0) == 0)
+      right.push_back(Has(line, " correct ("));
+  return right;
+}
+
+// The analysis of every record, scored, judges each position as the test command does at the
+// same depth.
 TEST_F(EpdProcess, AnalyzeWinAtChessAndScoreIt) {
   if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
   const std::string output = Run("sd 3\nepdpfga " + SUITES + "wac.epd wac.out\nepdscor wac.out\n");
@@ -248,8 +262,17 @@ TEST_F(EpdProcess, AnalyzeWinAtChessAndScoreIt) {
     EXPECT_NE(FirstOperand(record, EPD_OP_PV), nullptr);
   }
   EXPECT_TRUE(Has(output, "total: 300\ntotal acd: 900   mean total acd: 3.00\n")) << output;
-  EXPECT_TRUE(Has(output, "solve: " + std::to_string(SolvedCount(records)) + "   solve percent: "));
+  const std::vector<bool> scored = ScoreVerdicts(records);
+  const auto solved = std::count(scored.begin(), scored.end(), true);
+  EXPECT_TRUE(Has(output, "solve: " + std::to_string(solved) + "   solve percent: "));
   Release(records);
+
+  const std::string tested = Run("sd 3\ntest " + SUITES + "wac.epd\n");
+  char right[64];
+  std::snprintf(right, sizeof right, "number right......................%12ld\n",
+                static_cast<long>(solved));
+  EXPECT_TRUE(Has(tested, right)) << tested;
+  EXPECT_EQ(TestVerdicts(tested), scored);
 }
 
 // A mate in one for the side to move is the top even value of the ce scale.

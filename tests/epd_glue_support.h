@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_process.h"
+#include "tests/engine_folder.h"
 
 inline bool Has(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
@@ -35,21 +35,13 @@ inline std::string FailureLine(const std::string& command) {
   return "EG fault: a problem occurred during " + command + " processing\n";
 }
 
-class GlueRun : public testing::Test {
+class GlueRun : public EngineFolder {
  protected:
-  EngineOptions Options(std::vector<std::string> arguments = {}) const {
-    EngineOptions options;
-    options.directory = folder.path();
-    options.arguments = std::move(arguments);
-    return options;
-  }
   // The engine's output for these lines; it ends at the end of its input.
   std::string Run(const std::string& input, std::vector<std::string> arguments = {}) const {
-    const EngineRun run = RunEngine(Options(std::move(arguments)), input);
+    const EngineRun run = EngineFolder::Run(input, std::move(arguments));
     EXPECT_EQ(run.status, 0) << run.errors;
     return run.output;
   }
   std::string File(const std::string& name) const { return folder.File(name); }
-
-  TemporaryFolder folder;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_process.h"
+#include "tests/engine_folder.h"
 
 namespace {
 
@@ -56,15 +56,7 @@ bool Has(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
 }
 
-class Engine : public testing::Test {
- protected:
-  EngineRun Run(const std::string& input) {
-    EngineOptions options;
-    options.directory = folder.path();
-    return RunEngine(options, input);
-  }
-  TemporaryFolder folder;
-};
+using Engine = EngineFolder;
 
 class PerftThroughInput : public Engine, public testing::WithParamInterface<PerftPosition> {};
 

@@ -209,7 +209,7 @@ TEST_F(HashTest, ExactHitInsideTheWindowAppendsTheStoredLine) {
 // The move to ponder is looked up at the game position, ply 0: an exact hit there gives its move
 // and touches no line (there is none above the root), nor what lies before the lines.
 TEST_F(HashTest, AnExactHitAtTheGamePositionGivesItsMoveOnly) {
-  HashStore(tree, 0, 5, white, HASH_EXACT, 10, kMove);
+  HashStore(tree, 1, 5, white, HASH_EXACT, 10, kMove);
   int32* tail = tree->move_buffer + MOVE_BUFFER_SIZE - 200;
   std::fill(tail, tail + 200, 0x5a5a5a5a);
   const SearchPath first = tree->ply_pv[0];

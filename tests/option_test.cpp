@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/evaluate.h"
 #include "engine/gamestate.h"
 #include "shell/history.h"
 #include "shell/init.h"
@@ -91,13 +93,17 @@ class Interpreter : public testing::Test {
 };
 
 TEST(CommandTable, HoldsEveryCommandInOrder) {
+  // A build without the skill setting has no elo command.
+  std::vector<Row> expected;
+  for (const Row& row : kTable)
+    if (SKILL_SETTING || !row.name || std::strcmp(row.name, "elo")) expected.push_back(row);
   const auto table = CommandTable();
-  ASSERT_EQ(table.size(), std::size(kTable));
+  ASSERT_EQ(table.size(), expected.size());
   int names = 0;
   for (std::size_t i = 0; i < table.size(); i++) {
-    const char* want = kTable[i].name;
+    const char* want = expected[i].name;
     EXPECT_STREQ(table[i].name ? table[i].name : "(FEN)", want ? want : "(FEN)") << "row " << i;
-    EXPECT_EQ(table[i].busy, kTable[i].busy) << (want ? want : "(FEN)");
+    EXPECT_EQ(table[i].busy, expected[i].busy) << (want ? want : "(FEN)");
     if (!want) continue;
     names++;
     // A full name reaches its own row.
@@ -105,7 +111,7 @@ TEST(CommandTable, HoldsEveryCommandInOrder) {
     ASSERT_NE(found, nullptr) << want;
     EXPECT_STREQ(found->name, want);
   }
-  EXPECT_EQ(names, 128);
+  EXPECT_EQ(names, SKILL_SETTING ? 128 : 127);
 }
 
 TEST(CommandTable, PrefixesResolveToTheEarliestName) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/engine_process.h"
+#include "tests/engine_folder.h"
 
 namespace {
 
@@ -23,20 +23,7 @@ bool Has(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
 }
 
-class StartUp : public testing::Test {
- protected:
-  EngineOptions Options(std::vector<std::string> arguments = {}) const {
-    EngineOptions options;
-    options.directory = folder.path();
-    options.arguments = std::move(arguments);
-    return options;
-  }
-  EngineRun Run(const std::string& input, std::vector<std::string> arguments = {}) const {
-    return RunEngine(Options(std::move(arguments)), input);
-  }
-
-  TemporaryFolder folder;
-};
+using StartUp = EngineFolder;
 
 TEST_F(StartUp, PlainStartShowsBookMessagesBannerAndProcessors) {
   const EngineRun run = Run("");
