@@ -55,6 +55,9 @@ extern int transposition_age;   // 9 bits, advanced by every search
 // The table's key of the current position (the Zobrist key leaves out the side to move).
 uint64 HashKey(const SearchBlock* tree, int wtm);
 
+// Starts loading the bucket of key, so that the probe a few steps later finds it in cache.
+inline void HashPrefetch(uint64 key) { __builtin_prefetch(hash_table + (key & hash_mask)); }
+
 int HashProbe(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int beta, int* value);
 void HashStore(SearchBlock* tree, int ply, int depth, int wtm, int type, int value, int move);
 void HashStorePV(SearchBlock* tree, int wtm, int ply);

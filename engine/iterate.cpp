@@ -30,7 +30,7 @@ int last_value = 0;
 int failhi_delta = 16;
 int faillo_delta = 16;
 int nodes_between_time_checks = 1000000;
-int next_time_check = 1000000;
+NodeCountdown next_time_check{1000000};
 uint64 nodes_per_second = 1000000;
 int kibitz_depth = 0;
 int search_depth = 0;
@@ -95,7 +95,7 @@ void PrepareSearch(int wtm) {
   ResetThreadRecords();
   burp = PROGRESS_START;
   transposition_age = (transposition_age + 1) & AGE_BITS;
-  next_time_check = nodes_between_time_checks;
+  next_time_check.left = nodes_between_time_checks;
   correct_iterations = 0;
 }
 
@@ -137,7 +137,7 @@ void SetTimeCheckInterval(SearchBlock* tree) {
       interval = search_nodes > tree->stats.nodes ? search_nodes - tree->stats.nodes : 1;
     nodes_between_time_checks =
         static_cast<int>(std::clamp<uint64>(interval, 1, MAX_TIME_CHECK_INTERVAL));
-    next_time_check = nodes_between_time_checks;
+    next_time_check.left = nodes_between_time_checks;
   }
   failhi_delta = faillo_delta = ASPIRATION_WINDOW;
 }
@@ -155,8 +155,8 @@ int SearchRoot(SearchBlock* tree, int wtm, int alpha, int beta) {
   int value = 0;
   rep_index--;
   const int in_check = InCheck(tree, wtm);
-  if (next_time_check-- <= 1) {
-    next_time_check = nodes_between_time_checks;
+  if (next_time_check.left-- <= 1) {
+    next_time_check.left = nodes_between_time_checks;
     PollSearch(tree);
   }
   if (!abort_search)

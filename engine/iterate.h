@@ -24,7 +24,11 @@ extern int last_value;                  // the previous search's value (set by t
 extern int failhi_delta;
 extern int faillo_delta;
 extern int nodes_between_time_checks;
-extern int next_time_check;             // countdown to the next clock check on thread 0
+// Thread 0's countdown to the next clock check, decremented at every node.
+struct alignas(CACHE_LINE) NodeCountdown {
+  int left;
+};
+extern NodeCountdown next_time_check;
 extern uint64 nodes_per_second;
 extern int kibitz_depth;                // the iteration of the last line shown
 extern int search_depth;                // fixed iteration limit, 0 none

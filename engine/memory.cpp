@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/print.h"
+#include "platform/memory.h"
 
 MemorySegment segments[MAX_SEGMENTS];
 int nsegments = 0;
@@ -17,6 +18,7 @@ MemorySegment AllocateAligned(std::size_t alignment, std::size_t size) {
   void* raw = std::malloc(size + alignment - 1);
   const std::uintptr_t mask = alignment - 1;
   void* aligned = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw) + mask) & ~mask);
+  if (raw && size >= LARGE_PAGE) AdviseLargePages(aligned, size);
   return {raw, aligned};
 }
 

@@ -28,6 +28,18 @@ extern uint64 pawn_hash_mask;
 int InitializePawnHash(uint64 entries);
 void ClearPawnHash();
 
+// A move that changes the pawn structure: the next evaluation reads another pawn entry.
+constexpr bool ChangesPawns(int move) { return Piece(move) == pawn || Captured(move) == pawn; }
+
+// Starts loading the entry of key (it may straddle two lines), so that the evaluation a few
+// steps later finds it in cache.
+inline void PawnHashPrefetch(uint64 key) {
+  if (!pawn_hash_table) return;
+  const PawnHashSlot* slot = pawn_hash_table + (key & pawn_hash_mask);
+  __builtin_prefetch(slot);
+  __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
+}
+
 void EvaluatePawnStructure(SearchBlock* tree);
 void EvaluatePawns(SearchBlock* tree, int side);
 int EvaluateKingsFile(SearchBlock* tree, int side, int first_file, int last_file);

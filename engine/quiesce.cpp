@@ -6,6 +6,7 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/movepick.h"
+#include "engine/pawns.h"
 #include "engine/repetition.h"
 #include "engine/search.h"
 #include "engine/see.h"
@@ -36,7 +37,7 @@ int DrawTest(SearchBlock* tree, int ply, int wtm, int beta, int* value) {
 int Quiesce(SearchBlock* tree, int ply, int wtm, int alpha, int beta, int checks) {
   // 1. Depth limit; quiescence nodes count toward thread 0's next poll.
   if (ply > MAX_SEARCH_PLY) return beta;
-  if (tree->thread == 0) next_time_check--;
+  if (tree->thread == 0) next_time_check.left--;
   // 2. First ply: repetition and the fifty-move rule.
   int value = 0;
   if (checks && DrawTest(tree, ply, wtm, beta, &value)) return value;
@@ -72,6 +73,7 @@ int Quiesce(SearchBlock* tree, int ply, int wtm, int alpha, int beta, int checks
     tree->ply_moves[ply] = move;
     if (!WorthSearching(tree, wtm, move)) continue;
     MakeMove(tree, ply, wtm, move);
+    if (ChangesPawns(move)) PawnHashPrefetch(tree->position.pawn_hash_key);
     tree->stats.nodes++;
     if (checks && InCheck(tree, wtm)) {
       UnmakeMove(tree, ply, wtm, move);
@@ -133,6 +135,7 @@ int QuiesceEvasions(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
     const int move = tree->ply_moves[ply];
     moves++;
     MakeMove(tree, ply, wtm, move);
+    if (ChangesPawns(move)) PawnHashPrefetch(tree->position.pawn_hash_key);
     tree->stats.nodes++;
     value = -Quiesce(tree, ply + 1, 1 - wtm, -beta, -alpha, 0);
     UnmakeMove(tree, ply, wtm, move);

@@ -8,6 +8,7 @@
 #include "engine/hash.h"
 #include "engine/makemove.h"
 #include "engine/movepick.h"
+#include "engine/pawns.h"
 #include "engine/quiesce.h"
 #include "engine/random.h"
 #include "engine/reductions.h"
@@ -46,12 +47,21 @@ bool PassedPawnAdvance(const SearchBlock* tree, int wtm, int move) {
          !(mask_passed[wtm][To(move)] & tree->position.color_bitboards[Opponent(wtm)][pawn]);
 }
 
-// Thread-safe append to a node's searched list (helpers at a split point share it); idle
-// threads read the count from the split point, as the list itself lives in its owner's frame.
+// Append to a node's searched list. The helpers at a split point share it, so theirs is an
+// atomic increment; the owner alone writes it otherwise (a split returns once every helper
+// has left). Idle threads read the count from the split point, as the list itself lives in its
+// owner's frame.
 void AppendSearched(SearchBlock* tree, int* searched, int move, int mode) {
-  const int n = std::atomic_ref<int>(searched[0]).fetch_add(1, std::memory_order_relaxed) + 1;
+  std::atomic_ref<int> count(searched[0]);
+  int n;
+  if (mode == SEARCH_HELPER) {
+    n = count.fetch_add(1, std::memory_order_relaxed) + 1;
+    tree->parent->searched_count.store(n, std::memory_order_relaxed);
+  } else {
+    n = count.load(std::memory_order_relaxed) + 1;
+    count.store(n, std::memory_order_relaxed);
+  }
   if (n < SEARCHED_LIST_SIZE) searched[n] = move;
-  if (mode == SEARCH_HELPER) tree->parent->searched_count.store(n, std::memory_order_relaxed);
 }
 
 // Win/draw/loss from the tables, or 0 when they have no answer (value in *value).
@@ -168,8 +178,8 @@ int EndOfMoves(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int be
 int Search(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int beta, int in_check,
            int do_null) {
   // 1. Thread 0 polls the clock and the input every so many nodes.
-  if (tree->thread == 0 && next_time_check-- <= 1) {
-    next_time_check = nodes_between_time_checks;
+  if (tree->thread == 0 && next_time_check.left-- <= 1) {
+    next_time_check.left = nodes_between_time_checks;
     if (PollSearch(tree)) return 0;
   }
   // 2. Depth limit of the per-ply arrays.
@@ -252,8 +262,14 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
       break;
     }
     const int move = tree->ply_moves[ply];
-    // 4. Make it; a move that leaves the own king attacked is illegal.
+    // 4. Make it; a move that leaves the own king attacked is illegal. What the child reads
+    // first starts loading meanwhile: a full node's transposition bucket, or the pawn entry
+    // that quiescence evaluates.
     MakeMove(tree, ply, wtm, move);
+    if (depth > 1)
+      HashPrefetch(HashKey(tree, Opponent(wtm)));
+    else if (ChangesPawns(move))
+      PawnHashPrefetch(tree->position.pawn_hash_key);
     tree->stats.nodes++;
     if (Attacks(tree, Opponent(wtm), tree->position.king_square[wtm])) {
       UnmakeMove(tree, ply, wtm, move);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "engine/pawnhash.h"
 #include "engine/position.h"
@@ -56,25 +57,32 @@ struct SearchBlock {
   uint64 all_pawns;
   int32 score_mg;
   int32 score_eg;
-  SearchStatistics stats;
-  // split-point control
-  std::atomic<int32> lock;
+  // Counted at every node by the block's own thread.
+  alignas(CACHE_LINE) SearchStatistics stats;
+  // Split-point control. Idle threads read the first line of it over and over while they look
+  // for work; it changes only when a split point opens, is joined, left or stopped.
+  alignas(CACHE_LINE) std::atomic<int32> joinable;
   int32 thread;
-  std::atomic<int32> joinable;
   std::atomic<int32> joined;
   std::atomic<int32> stop;
   std::atomic<int32> nprocs;
-  int32 alpha, beta, value, wtm;
   std::atomic<int32> depth, ply;  // read by idle threads that score split points
-  int32 in_check;
   int32* searched_list;
+  SearchBlock* parent;
+  // Written by the helpers at every move they take from the split point.
+  alignas(CACHE_LINE) std::atomic<int32> lock;
   std::atomic<int32> searched_count;  // the split node's searched-move count, for idle threads
+  std::atomic<int32> copying;         // joiners still copying the move tables, unlocked
+  int32 alpha, beta, value, wtm;
+  int32 in_check;
   int32 helper_best_move;
   SearchBlock* child_blocks[CPUS];
-  SearchBlock* parent;
   char root_move_label[16];
   char root_progress_label[16];
 };
+static_assert(offsetof(SearchBlock, parent) + sizeof(SearchBlock*) - offsetof(SearchBlock, joinable) <=
+                  CACHE_LINE,
+              "the split fields that idle threads read fit one line");
 
 constexpr int BLOCKS_PER_THREAD = 64;
 constexpr int MAX_BLOCKS = 1 + BLOCKS_PER_THREAD * CPUS;

@@ -13,7 +13,7 @@
 
 ThreadRecord thread[CPUS];
 SpinLock lock_io{0};
-SpinLock lock_smp{0};
+LineAtomic<int32> lock_smp{0};
 
 int smp_max_threads = 0;
 std::atomic<int> smp_min_split_depth{5};
@@ -25,13 +25,13 @@ int smp_nice = 1;
 int smp_numa = 0;
 int smp_affinity = -1;
 
-std::atomic<int> smp_split{0};
+LineAtomic<int> smp_split{0};
 std::atomic<int> smp_threads{0};
 std::atomic<int> initialized_threads{0};
-std::atomic<uint64> parallel_splits{0};
-std::atomic<uint64> parallel_splits_wasted{0};
-std::atomic<uint64> parallel_joins{0};
-std::atomic<uint64> parallel_aborts{0};
+LineAtomic<uint64> parallel_splits{0};
+LineAtomic<uint64> parallel_splits_wasted{0};
+LineAtomic<uint64> parallel_joins{0};
+LineAtomic<uint64> parallel_aborts{0};
 
 namespace {
 

@@ -21,6 +21,14 @@ inline void Lock(SpinLock& lock) {
 
 inline void Unlock(SpinLock& lock) { lock.store(0, std::memory_order_release); }
 
+// An atomic word on a cache line of its own: any thread writes it at splits and joins, while
+// busy threads read the words that would otherwise share its line at every node.
+template <typename T>
+struct alignas(CACHE_LINE) LineAtomic : std::atomic<T> {
+  using std::atomic<T>::atomic;
+  using std::atomic<T>::operator=;
+};
+
 // One per possible thread. Each field is written by its own thread, except that Iterate clears
 // the records of idle helpers before a search and anyone may set terminate.
 struct alignas(64) ThreadRecord {
@@ -34,7 +42,7 @@ static_assert(sizeof(ThreadRecord) == 64, "one record per cache line: helpers sp
 
 extern ThreadRecord thread[CPUS];
 extern SpinLock lock_io;   // one output line at a time
-extern SpinLock lock_smp;  // thread counters and the stopping of siblings
+extern LineAtomic<int32> lock_smp;  // thread counters and the stopping of siblings
 
 // Settings (the smp commands). The split tunables are atomic because a command may change them
 // while helper threads read them; the others are read by thread 0 only, or change only while
@@ -50,13 +58,13 @@ extern int smp_numa;      // hash tables are cleared in per-thread slices
 extern int smp_affinity;  // stored only: this build binds no thread to a processor
 
 // Counters.
-extern std::atomic<int> smp_split;            // an idle thread asks busy threads to split
+extern LineAtomic<int> smp_split;             // an idle thread asks busy threads to split
 extern std::atomic<int> smp_threads;          // helper threads alive
 extern std::atomic<int> initialized_threads;  // threads past their start barrier
-extern std::atomic<uint64> parallel_splits;
-extern std::atomic<uint64> parallel_splits_wasted;  // split points nobody joined
-extern std::atomic<uint64> parallel_joins;
-extern std::atomic<uint64> parallel_aborts;  // helper fail highs that stopped their siblings
+extern LineAtomic<uint64> parallel_splits;
+extern LineAtomic<uint64> parallel_splits_wasted;  // split points nobody joined
+extern LineAtomic<uint64> parallel_joins;
+extern LineAtomic<uint64> parallel_aborts;  // helper fail highs that stopped their siblings
 
 // Clears the locks and prepares thread creation; thread 0 gets its split blocks.
 void InitializeSMP();

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kJoinScans = 3;
+constexpr uint32 kClockSpins = 64;  // idle spins between clock readings
 constexpr int kBlockWarnings = 5;  // "local SMP block" warnings printed per run
 
 std::atomic<int> block_warnings{0};
@@ -63,8 +64,10 @@ bool Waiting(int tid, SearchBlock* waiting) {
 // is not charged to the next one.
 void WaitForWork(int tid, SearchBlock* waiting) {
   uint32 last = ReadClock();
-  while (Waiting(tid, waiting) && !Join(tid)) {
+  for (uint32 spins = 1; Waiting(tid, waiting) && !Join(tid); spins++) {
     Pause();
+    // The clock is a system call: read it only every so many spins.
+    if (spins % kClockSpins) continue;
     const uint32 now = ReadClock();
     if (now == last) continue;
     thread[tid].idle_cs += now - last;
@@ -195,6 +198,7 @@ int Split(SearchBlock* tree) {
   }
   // 3. Copy the node, then offer it (joinable publishes the split fields to idle threads).
   CopyFromParent(child);
+  CopyMoveTables(child);
   tree->searched_count = tree->searched_list[0];
   tree->joined = 0;
   tree->joinable = 1;
@@ -250,9 +254,13 @@ int Join(int tid) {
       Unlock(point->lock);
       continue;
     }
-    // Under the lock: merging helpers write the move tables that the copy reads.
+    // Under the lock: merging helpers write the line that the copy reads. The move tables,
+    // the bulk of it, follow once the lock is free again for the helpers taking moves.
     CopyFromParent(child);
+    point->copying.fetch_add(1, std::memory_order_relaxed);
     Unlock(point->lock);
+    CopyMoveTables(child);
+    point->copying.fetch_sub(1, std::memory_order_release);
     thread[tid].work = child;
     parallel_joins++;
     return 1;
@@ -270,9 +278,6 @@ void CopyFromParent(SearchBlock* child) {
   std::memcpy(child->repetition_keys, parent->repetition_keys, keys * sizeof(uint64));
   std::memcpy(child->killer_moves[ply - 1], parent->killer_moves[ply - 1],
               (MAXPLY - (ply - 1)) * sizeof parent->killer_moves[0]);
-  std::memcpy(child->counter_move_table, parent->counter_move_table,
-              sizeof parent->counter_move_table);
-  std::memcpy(child->move_pair_table, parent->move_pair_table, sizeof parent->move_pair_table);
   for (int p = ply - 1; p <= ply; p++) {
     child->ply_moves[p] = parent->ply_moves[p];
     child->ply_pv[p] = parent->ply_pv[p];
@@ -295,13 +300,22 @@ void CopyFromParent(SearchBlock* child) {
               sizeof child->root_progress_label);
 }
 
+void CopyMoveTables(SearchBlock* child) {
+  const SearchBlock* parent = child->parent;
+  std::memcpy(child->counter_move_table, parent->counter_move_table,
+              sizeof parent->counter_move_table);
+  std::memcpy(child->move_pair_table, parent->move_pair_table, sizeof parent->move_pair_table);
+}
+
 void CopyToParent(SearchBlock* parent, SearchBlock* child, int value) {
   const int ply = parent->ply;
-  // 1. A better result of a helper that ran to its end becomes the split point's.
+  // 1. A better result of a helper that ran to its end becomes the split point's; its move
+  // tables wait until no joiner is still copying the old ones.
   if (child->stats.nodes && !child->stop && value > parent->value && !abort_search) {
     parent->ply_pv[ply] = child->ply_pv[ply];
     parent->value = value;
     parent->helper_best_move = child->ply_moves[ply];
+    while (parent->copying.load(std::memory_order_acquire)) Pause();
     std::memcpy(parent->counter_move_table, child->counter_move_table,
                 sizeof child->counter_move_table);
     std::memcpy(parent->move_pair_table, child->move_pair_table, sizeof child->move_pair_table);

@@ -19,7 +19,11 @@ int ThreadWait(int tid, SearchBlock* waiting);
 int Join(int tid);
 // A free split block of thread tid attached to parent (whose lock the caller holds), or null.
 SearchBlock* GetBlock(SearchBlock* parent, int tid);
+// The node's state from the split point, all but the move tables: under the point's lock.
 void CopyFromParent(SearchBlock* child);
+// The split point's counter-move and move-pair tables; a joiner copies them after releasing
+// the lock, counted in the point's copying, which a merge that rewrites them waits out.
+void CopyMoveTables(SearchBlock* child);
 // Merges a helper's result and counters into its split point; the parent's lock is held.
 void CopyToParent(SearchBlock* parent, SearchBlock* child, int value);
 // Stops a block and every block working below it.

@@ -16,6 +16,10 @@ constexpr int CPUS = 24;
 constexpr int CPUS = 12;
 #endif
 
+// Data that one thread writes all the time goes on a line of its own, so that other threads'
+// reads of neighbouring data do not miss each time.
+constexpr int CACHE_LINE = 64;
+
 constexpr int MAXPLY = 129;           // per-ply arrays; ply 127 is the deepest searched
 constexpr int PLY_STATUS_SIZE = 132;  // entries 129 and 130 are scratch for notation
 constexpr int SCRATCH_PLY = 129;

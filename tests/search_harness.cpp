@@ -92,7 +92,7 @@ SearchBlock* PrepareSearch(int wtm, const HarnessOptions& options) {
   abort_search = 0;
   root_wtm = wtm;  // the search output shows the line from this side
   draw_score[0] = draw_score[1] = 0;
-  next_time_check = nodes_between_time_checks;
+  next_time_check.left = nodes_between_time_checks;
   // A fixed-depth search: no clock limit and no input polling stop it.
   batch_mode = 1;
   start_time = ReadClock();

@@ -182,7 +182,7 @@ TEST(SmpSplit, WaitingOwnerStillPollsTheClock) {
   start_time = ReadClock() - 1000;
   time_limit = absolute_time_limit = 10;
   abort_search = ABORT_NONE;
-  next_time_check = nodes_between_time_checks;
+  next_time_check.left = nodes_between_time_checks;
   tree->nprocs = 1;  // one helper, played by the thread below
   std::atomic<bool> polled{false};
   std::thread helper([&] {

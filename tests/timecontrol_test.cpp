@@ -24,7 +24,7 @@ class TimeControl : public testing::Test {
   const int saved_display_options = display_options;
   ~TimeControl() override { display_options = saved_display_options; }
   void SetUp() override {
-    if (!block[0]) block[0] = static_cast<SearchBlock*>(std::calloc(1, sizeof(SearchBlock)));
+    if (!block[0]) block[0] = AllocateSearchBlock();
     tc_moves = 60;
     tc_time = 180000;
     tc_secondary_moves = 30;
