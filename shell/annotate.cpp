@@ -199,7 +199,7 @@ bool ChooseSides(const Settings& s, bool annotate[2]) {
   else if (!std::strcmp(s.colours, "b"))
     annotate[black] = true;
   else
-    Print(DISPLAY_ALWAYS, "invalid color specification, retry\n");
+    Print(DISPLAY_ALWAYS, "invalid color argument, retry\n");
   return annotate[white] || annotate[black];
 }
 
