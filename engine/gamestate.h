@@ -27,3 +27,9 @@ extern int booking;             // the book runs a search of its own
 extern int trace_level;
 constexpr int PONDER_TEXT_SIZE = 512;
 extern char ponder_text[PONDER_TEXT_SIZE];  // SAN of the move pondered on
+
+// The next search starts afresh instead of resuming from the last line.
+inline void ForgetLastPV() {
+  last_pv.pathl = 0;
+  last_pv.depth = 0;
+}

@@ -105,8 +105,7 @@ LineOutcome ActOnLine(SearchBlock* tree) {
 }
 
 void Search(SearchBlock* tree) {
-  last_pv.pathl = 0;
-  last_pv.depth = 0;
+  ForgetLastPV();
   input_status = INPUT_NONE;
   pondering = 1;
   tree->ply_status[1] = tree->ply_status[0];

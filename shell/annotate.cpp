@@ -273,7 +273,7 @@ Line SearchPlayedMove(const Run& run, int wtm, int move, int depth) {
 void AnnotateMove(Run& run, SearchBlock* tree, int wtm, int move) {
   const Settings& s = run.s;
   // 1. The root list and the limits of the first search.
-  last_pv.pathl = last_pv.depth = 0;
+  ForgetLastPV();
   thinking = 1;
   RootMoveList(wtm);
   search_time_limit = s.time;
@@ -429,7 +429,7 @@ int AnnotateMoves(Run& run, SearchBlock* tree, const bool annotate[2], int move)
 int AnnotateGame(Run& run, SearchBlock* tree, int item) {
   // 1. A fresh start position, unless a FEN tag already set this game's up.
   ponder_move = 0;
-  last_pv.pathl = last_pv.depth = 0;
+  ForgetLastPV();
   tree->ply_pv[0].pathl = tree->ply_pv[0].depth = 0;
   if (!pgn_reader.fen_game) initial_position[0] = 0;
   ClearGameFile();

@@ -28,11 +28,6 @@ constexpr int MAX_RESET_MOVE = 100000;  // far past any game; keeps the record i
 constexpr const char* PASS = "pass";
 constexpr const char* WILD_SEVEN_SETUP = "setboard 4k/5ppp/////PPP/3K/ w";
 
-void ForgetLine() {
-  last_pv.pathl = 0;
-  last_pv.depth = 0;
-}
-
 // An en-passant target belongs to the side that was to move when it was set: a turn that
 // changed without a move (white, black, a replay from a set-up position) drops it.
 void FitRightsToTurn(SearchBlock* tree, int wtm) {
@@ -46,7 +41,7 @@ int SetSideToMove(SearchBlock* tree, int wtm) {
   if (KingCanBeTaken(tree, wtm)) return 1;
   FitRightsToTurn(tree, wtm);
   ponder_move = 0;
-  ForgetLine();
+  ForgetLastPV();
   game_wtm = wtm;
   force = 0;
   return 1;
@@ -108,7 +103,7 @@ void MirrorWings(SearchBlock* tree) {
 int ReplaceLastMove(SearchBlock* tree, const char* text_in) {
   ponder_move = 0;
   presult = 0;
-  ForgetLine();
+  ForgetLastPV();
   const int saved_move_number = move_number;
   char text[FORCE_TEXT_SIZE];
   std::snprintf(text, sizeof(text), "%s", text_in);
@@ -121,7 +116,7 @@ int ReplaceLastMove(SearchBlock* tree, const char* text_in) {
     if (input_stream != stdin) std::printf("%s\n", san);
     WriteHistoryRecord(HistoryIndex(n, game_wtm), san);
     MakeMoveRoot(tree, game_wtm, move);
-    ForgetLine();
+    ForgetLastPV();
   } else if (input_stream == stdin) {
     std::printf("illegal move.\n");
   }
@@ -232,7 +227,7 @@ int OptionReset(SearchBlock* tree) {
   const int n = static_cast<int>(number);
   ponder_move = 0;
   last_mate_score = 0;
-  ForgetLine();
+  ForgetLastPV();
   over = 0;
   if (n == 0) {
     move_number = 1;

@@ -20,11 +20,6 @@ namespace {
 
 constexpr const char* PASS_RECORD = "pass";
 
-void ForgetLastPV() {
-  last_pv.pathl = 0;
-  last_pv.depth = 0;
-}
-
 // A new position starts a new game record at move 1 and becomes the start of take-backs. No
 // record of an earlier game may be read back as one of this game's (a stale pass would be).
 void AdoptPosition(SearchBlock* tree) {

@@ -108,8 +108,7 @@ int OptionRead(SearchBlock* tree) {
   nargs = ReadParse(buffer, args, PATH_DELIMITERS);  // a file name keeps its directories
   const bool append = !std::strcmp(args[0], "reada");
   ponder_move = 0;
-  last_pv.pathl = 0;
-  last_pv.depth = 0;
+  ForgetLastPV();
   MoveSource source = {nullptr, nargs < 2, 0};
   if (source.keyboard) {
     std::printf("type \"exit\" to terminate.\n");

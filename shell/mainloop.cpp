@@ -314,8 +314,7 @@ bool Think(SearchBlock* tree, int* value) {
     if (!search) return true;
     if (KingCanBeTaken(tree, game_wtm)) return false;
     std::strcpy(kibitz_text, "n/a");
-    last_pv.pathl = 0;
-    last_pv.depth = 0;
+    ForgetLastPV();
     display = tree->position;
     tree->ply_status[1] = tree->ply_status[0];
     *value = Iterate(game_wtm, 1, 0);

@@ -53,8 +53,7 @@ int FindPonderMove(SearchBlock* tree, int wtm) {
   if (time_limit < PONDER_MIN_TIME) return 0;
   puzzling = 1;
   Print(DISPLAY_INFO, "              puzzling over a move to ponder.\n");
-  last_pv.pathl = 0;
-  last_pv.depth = 0;
+  ForgetLastPV();
   ClearKillers(tree);
   Iterate(wtm, TIME_SET_PONDER, 0);
   ClearKillers(tree);

@@ -169,7 +169,7 @@ int OptionPonder(SearchBlock* tree) {
   if (!std::strcmp(args[1], "on")) return SetPonder(1);
   if (!std::strcmp(args[1], "off")) return SetPonder(0);
   ponder_move = InputMove(tree, 0, game_wtm, 0, 0, args[1]);
-  last_pv.pathl = last_pv.depth = 0;
+  ForgetLastPV();
   return OPTION_DONE;
 }
 

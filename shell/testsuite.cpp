@@ -340,7 +340,7 @@ void RunSuite(std::string filename, FILE* unsolved, int screen, int margin) {
   display_options = saved_display;
   early_exit = NO_EARLY_EXIT;
   ponder_move = 0;
-  last_pv.pathl = last_pv.depth = 0;
+  ForgetLastPV();
 }
 
 }  // namespace
