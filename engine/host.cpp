@@ -12,4 +12,4 @@ void EndProgram(int status) { std::exit(status); }
 
 }  // namespace
 
-EngineHost engine_host = {NoInput, NoInterrupt, EndProgram, nullptr, nullptr};
+EngineHost engine_host = {NoInput, NoInterrupt, EndProgram, nullptr};

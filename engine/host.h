@@ -9,10 +9,8 @@ struct EngineHost {
   int (*check_input)();          // a complete input line waits
   void (*interrupt)();           // acts on the waiting lines; called from the search's clock poll
   void (*end_program)(int status);
-  // The book's move at the root, and the book's move to ponder on: nonzero when found. Null
-  // while there is no book.
+  // The book's move at the root: nonzero when found. Null while there is no book.
   int (*book)(SearchBlock* tree, int wtm);
-  int (*book_ponder_move)(SearchBlock* tree, int wtm);
 };
 
 extern EngineHost engine_host;

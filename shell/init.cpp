@@ -203,7 +203,6 @@ void InitializeEngineHost() {
   engine_host.interrupt = Interrupt;
   engine_host.end_program = BrenikExit;
   engine_host.book = Book;
-  engine_host.book_ponder_move = BookPonderMove;
   learning_hooks.after_move = LearnAfterMove;
   learning_hooks.game_result = LearnResult;
   learning_hooks.game_end = LearnGameEnd;
