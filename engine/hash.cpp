@@ -68,6 +68,13 @@ inline void Write(HashEntry& entry, uint64 word1, uint64 key) {
   Store(entry.word2, word1 ^ key);
 }
 
+// A hit renews the age of the entry it read. One that already has the current age is not
+// rewritten: the write would put the contents read back over any store that another thread
+// has made to the slot since.
+inline void RefreshAge(HashEntry& entry, uint64 word1, uint64 key) {
+  if (Age(word1) != transposition_age) Write(entry, WithAge(word1), key);
+}
+
 // Mate scores are stored as distances from the stored node, read back as distances from the
 // root of the probing search.
 inline int MateToTable(int value, int ply) {
@@ -252,15 +259,15 @@ int HashProbe(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int bet
   switch (type) {
     case HASH_LOWER:
       if (*value < beta) return result;
-      Write(*entry, WithAge(word1), key);
+      RefreshAge(*entry, word1, key);
       return HASH_CUTOFF;
     case HASH_UPPER:
       if (*value > alpha) return result;
-      Write(*entry, WithAge(word1), key);
+      RefreshAge(*entry, word1, key);
       return HASH_CUTOFF;
     case HASH_EXACT:
       if (*value <= alpha || *value >= beta) return HASH_CUTOFF;
-      Write(*entry, WithAge(word1), key);
+      RefreshAge(*entry, word1, key);
       // A probe of the game position itself (for a move to ponder) has no line above it.
       if (ply > 0) AppendPathTail(tree, ply, wtm, key);
       return HASH_CUTOFF;

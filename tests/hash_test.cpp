@@ -13,6 +13,12 @@
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+
+#include <cstdlib>
+#endif
+
 #ifdef __SANITIZE_ADDRESS__
 // The failed-allocation test asks for more memory than exists: the allocator must say no.
 extern "C" const char* __asan_default_options();
@@ -103,6 +109,33 @@ TEST_F(HashTest, ExactOutsideTheWindowCutsWithoutRefreshingItsAge) {
   EXPECT_EQ(exact_age, 7);
   EXPECT_EQ(lower_age, 8);
 }
+
+#if !defined(_WIN32)
+// Other threads store into the table while a probe runs, so a hit on an entry that already has
+// this search's age must not write it back: that could undo their store. Here the table is a
+// read-only copy, where any write ends the program.
+TEST_F(HashTest, AHitOnAnEntryOfThisSearchWritesNothing) {
+  HashStore(tree, 2, 5, white, HASH_LOWER, 30, kMove);
+  HashStore(tree, 2, 5, black, HASH_UPPER, -30, kMove);
+  const std::size_t bytes = hash_table_size * sizeof(HashEntry);
+  void* copy = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(copy, MAP_FAILED);
+  std::memcpy(copy, hash_table, bytes);
+  ASSERT_EQ(mprotect(copy, bytes, PROT_READ), 0);
+  HashEntry* const table = hash_table;
+  hash_table = static_cast<HashEntry*>(copy);
+  EXPECT_EXIT(
+      {
+        int value = 0;
+        const bool cut = Probe(2, 5, 0, 20, &value) == HASH_CUTOFF &&
+                         HashProbe(tree, 2, 5, black, 0, 20, &value) == HASH_CUTOFF;
+        std::_Exit(cut ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  hash_table = table;
+  munmap(copy, bytes);
+}
+#endif
 
 TEST_F(HashTest, ReplacementPrefersOldThenShallowEntries) {
   // Fill one bucket by hand with four foreign keys: depths 9, 3, 6, 2.
