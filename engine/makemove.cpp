@@ -149,6 +149,16 @@ void MakeMove(SearchBlock* tree, int ply, int wtm, int move) {
   if (captured) MakeCapture(pos, status, wtm, to, captured);
 }
 
+uint64 KeyAfter(const SearchBlock* tree, int ply, int wtm, int move) {
+  const Position& pos = tree->position;
+  const int from = From(move), to = To(move), piece = Piece(move), captured = Captured(move);
+  const int ep = tree->ply_status[ply].ep_square;
+  uint64 key = pos.hash_key ^ randoms[wtm][piece][from] ^ randoms[wtm][piece][to];
+  if (captured) key ^= randoms[1 - wtm][captured][to];
+  if (ep) key ^= enpassant_random[ep];
+  return key;
+}
+
 void UnmakeMove(SearchBlock* tree, int ply, int wtm, int move) {
   Position& pos = tree->position;
   const int from = From(move), to = To(move), piece = Piece(move);
