@@ -17,9 +17,11 @@ int Attacks(SearchBlock* tree, int side, int square) {
 }
 
 uint64 AttacksTo(SearchBlock* tree, int square) {
-  const Position& pos = tree->position;
+  return AttacksTo(tree->position, square, Occupancy(tree->position));
+}
+
+uint64 AttacksTo(const Position& pos, int square, uint64 occupied) {
   const uint64(*men)[7] = pos.color_bitboards;
-  const uint64 occupied = Occupancy(pos);
   uint64 attackers = (men[black][pawn] & pawn_attacks[white][square]) |
                      (men[white][pawn] & pawn_attacks[black][square]) |
                      ((men[black][knight] | men[white][knight]) & knight_attacks[square]) |
