@@ -159,6 +159,14 @@ uint64 KeyAfter(const SearchBlock* tree, int ply, int wtm, int move) {
   return key;
 }
 
+uint64 PawnKeyAfter(const SearchBlock* tree, int wtm, int move) {
+  const int from = From(move), to = To(move);
+  uint64 key = tree->position.pawn_hash_key;
+  if (Piece(move) == pawn) key ^= randoms[wtm][pawn][from] ^ (Promote(move) ? 0 : randoms[wtm][pawn][to]);
+  if (Captured(move) == pawn) key ^= randoms[1 - wtm][pawn][to];
+  return key;
+}
+
 void UnmakeMove(SearchBlock* tree, int ply, int wtm, int move) {
   Position& pos = tree->position;
   const int from = From(move), to = To(move), piece = Piece(move);

@@ -276,8 +276,12 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
     const int move = tree->ply_moves[ply];
     // 4. A move that leaves the own king attacked is illegal. A plain move outside check is
     // tested before it is made, so that one pruned below is never made; others are made first.
-    // A full node's transposition bucket, which the child reads first, starts loading meanwhile.
-    if (depth > 1) HashPrefetch(SideKey(KeyAfter(tree, ply, wtm, move), Opponent(wtm)));
+    // What the child reads first starts loading meanwhile: a full node's transposition bucket,
+    // or the pawn entry that quiescence evaluates.
+    if (depth > 1)
+      HashPrefetch(SideKey(KeyAfter(tree, ply, wtm, move), Opponent(wtm)));
+    else if (ChangesPawns(move))
+      PawnHashPrefetch(PawnKeyAfter(tree, wtm, move));
     bool made = root || in_check || !PlainMove(tree, move);
     if (made) MakeMove(tree, ply, wtm, move);
     tree->stats.nodes++;
@@ -320,9 +324,8 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
       if (reduction && (!null_window || extension)) reduction--;
       tree->stats.lmr_count[reduction]++;
     }
-    // 7. Search it; quiescence evaluates first, so its pawn entry starts loading.
+    // 7. Search it.
     if (!made) MakeMove(tree, ply, wtm, move);
-    if (depth == 1 && ChangesPawns(move)) PawnHashPrefetch(tree->position.pawn_hash_key);
     const int value =
         SearchMove(tree, ply, depth, wtm, alpha, t_beta, beta, extension, reduction, check);
     UnmakeMove(tree, ply, wtm, move);
