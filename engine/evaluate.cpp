@@ -162,16 +162,8 @@ static int EvaluateMateOnly(SearchBlock* tree, int can_win) {
 }
 
 static void EvaluatePieces(SearchBlock* tree, int ply) {
-  const Position& pos = tree->position;
   tree->tropism[black] = tree->tropism[white] = 0;
-  for (int side = black; side <= white; side++)
-    if (pos.piece_counts[side][knight]) EvaluateKnights(tree, side);
-  for (int side = black; side <= white; side++)
-    if (pos.piece_counts[side][bishop]) EvaluateBishops(tree, side);
-  for (int side = black; side <= white; side++)
-    if (pos.piece_counts[side][rook]) EvaluateRooks(tree, side);
-  for (int side = black; side <= white; side++)
-    if (pos.piece_counts[side][queen]) EvaluateQueens(tree, side);
+  for (int side = black; side <= white; side++) EvaluateSidePieces(tree, side);
   for (int side = black; side <= white; side++) EvaluateKing(tree, ply, side);
 }
 

@@ -167,9 +167,11 @@ static int PassedPawnAdvance(SearchBlock* tree, int side, int s, int f1) {
   const int enemy = side ^ 1;
   if (pawn_attacks[enemy][f1] & pos.color_bitboards[side][pawn]) return passed_pawn_free_advance;
   const uint64 path = AheadOf(side, s);
-  const uint64 behind = RookAttacks(s, Occupancy(pos)) & AheadOf(enemy, s);
   const uint64 enemy_majors = pos.color_bitboards[enemy][rook] | pos.color_bitboards[enemy][queen];
   const uint64 own_majors = pos.color_bitboards[side][rook] | pos.color_bitboards[side][queen];
+  // Only a rook or queen on the file behind the pawn can bear on it from there.
+  const uint64 rear = AheadOf(enemy, s);
+  const uint64 behind = (rear & (enemy_majors | own_majors)) ? RookAttacks(s, Occupancy(pos)) & rear : 0;
   const uint64 attacked = (behind & enemy_majors) ? path : Attacked(tree, enemy, path);
   int b = !attacked ? passed_pawn_free_advance : !(attacked & set_mask[f1]) ? passed_pawn_free_advance_1 : 0;
   if (behind & own_majors) return b + passed_pawn_defended;

@@ -7,3 +7,5 @@ void EvaluateKnights(SearchBlock* tree, int side);
 void EvaluateBishops(SearchBlock* tree, int side);
 void EvaluateRooks(SearchBlock* tree, int side);
 void EvaluateQueens(SearchBlock* tree, int side);
+// All four of one side at once, as the four above one after another would.
+void EvaluateSidePieces(SearchBlock* tree, int side);
