@@ -175,8 +175,11 @@ int RemainingStage(SearchBlock* tree, int ply) {
     state.next_move_ptr = entry;
     return 0;
   }
+  // The walk passes every entry once, so it leaves the entry as it is: at a split point the
+  // list's lines then stay unwritten for the other helpers that read them.
   state.next_move_ptr = entry + 1;
-  return Take(tree, ply, entry);
+  tree->ply_moves[ply] = MoveBits(*entry);
+  return ++state.moves_returned;
 }
 
 // NextMove's stages before the plain list walk. Kept out of line: inlined, its frame of saved
