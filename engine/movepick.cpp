@@ -291,14 +291,14 @@ int NextRootMove(SearchBlock* shared, SearchBlock* tree, int wtm) {
     abort_search = 1;
     return 0;
   }
-  // 2. Count and find the next move to search.
+  // 2. Find the next move to search, counting the moves searched before it. Each root move
+  // fills several cache lines, so the moves after it are counted only for the progress line.
   int searched = 0;
-  for (int i = 0; i < n_root_moves; i++)
-    if (root_moves[i].status & ROOT_SEARCHED) searched++;
   int index = -1;
   for (int i = 0; i < n_root_moves && index < 0; i++) {
-    if (root_moves[i].status & ROOT_SEARCHED) continue;
-    if (search_move && root_moves[i].move != search_move)
+    if (root_moves[i].status & ROOT_SEARCHED)
+      searched++;
+    else if (search_move && root_moves[i].move != search_move)
       root_moves[i].status |= ROOT_SEARCHED;
     else
       index = i;
@@ -307,7 +307,10 @@ int NextRootMove(SearchBlock* shared, SearchBlock* tree, int wtm) {
   // 3. Hand it out.
   shared->ply_moves[1] = root_moves[index].move;
   root_moves[index].status |= ROOT_SEARCHED;
-  if (uint64(ReadClock() - start_time) > noise_level && (display_options & DISPLAY_MOVES))
+  if (uint64(ReadClock() - start_time) > noise_level && (display_options & DISPLAY_MOVES)) {
+    for (int i = index + 1; i < n_root_moves; i++)
+      if (root_moves[i].status & ROOT_SEARCHED) searched++;
     ShowRootProgress(tree, wtm, searched, index);
+  }
   return index + 1;
 }
