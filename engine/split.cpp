@@ -38,6 +38,18 @@ constexpr uint64 Bit(int k) { return uint64(1) << k; }
 
 SearchBlock* SplitBlock(int tid, int k) { return block[1 + BLOCKS_PER_THREAD * tid + k]; }
 
+// Joinable changes only under the block's lock, together with the count of joinable blocks.
+void Offer(SearchBlock* tree) {
+  tree->joinable = 1;
+  smp_joinable++;
+}
+
+void Withdraw(SearchBlock* tree) {
+  if (!tree->joinable) return;
+  tree->joinable = 0;
+  smp_joinable--;
+}
+
 // Index of a thread's own split block in its free mask.
 int BlockSlot(const SearchBlock* tree) {
   for (int k = 0; k < BLOCKS_PER_THREAD; k++)
@@ -201,7 +213,7 @@ int Split(SearchBlock* tree) {
   CopyMoveTables(child);
   tree->searched_count = tree->searched_list[0];
   tree->joined = 0;
-  tree->joinable = 1;
+  Offer(tree);
   Unlock(tree->lock);
   thread[tid].work = child;
   parallel_splits++;
@@ -230,7 +242,7 @@ int ThreadWait(int tid, SearchBlock* waiting) {
     const uint32 start = ReadClock();
     SearchBlock* parent = work->parent;
     Lock(parent->lock);
-    parent->joinable = 0;
+    Withdraw(parent);
     CopyToParent(parent, work, value);
     parent->child_blocks[tid] = nullptr;
     parent->nprocs--;
@@ -241,7 +253,7 @@ int ThreadWait(int tid, SearchBlock* waiting) {
 }
 
 int Join(int tid) {
-  for (int scan = 0; scan < kJoinScans; scan++) {
+  for (int scan = 0; scan < kJoinScans && smp_joinable > 0; scan++) {
     SearchBlock* point = BestSplitPoint(tid);
     if (!point) continue;
     Lock(point->lock);
@@ -350,7 +362,7 @@ void CopyToParent(SearchBlock* parent, SearchBlock* child, int value) {
 void ThreadStop(SearchBlock* tree) {
   Lock(tree->lock);
   tree->stop = 1;
-  tree->joinable = 0;
+  Withdraw(tree);
   for (SearchBlock* child : tree->child_blocks)
     if (child) ThreadStop(child);
   Unlock(tree->lock);
