@@ -170,7 +170,8 @@ static void EvaluatePieces(SearchBlock* tree, int ply) {
     if (pos.piece_counts[side][bishop]) EvaluateBishops(tree, side);
   for (int side = black; side <= white; side++)
     if (pos.piece_counts[side][rook]) EvaluateRooks(tree, side);
-  for (int side = black; side <= white; side++) EvaluateQueens(tree, side);
+  for (int side = black; side <= white; side++)
+    if (pos.piece_counts[side][queen]) EvaluateQueens(tree, side);
   for (int side = black; side <= white; side++) EvaluateKing(tree, ply, side);
 }
 

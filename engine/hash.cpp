@@ -236,10 +236,7 @@ void ClearTable(void* table, std::size_t bytes, bool sliced) {
 
 }  // namespace
 
-uint64 HashKey(const SearchBlock* tree, int wtm) {
-  const uint64 key = tree->position.hash_key;
-  return wtm ? key : ~key;
-}
+uint64 HashKey(const SearchBlock* tree, int wtm) { return SideKey(tree->position.hash_key, wtm); }
 
 int HashProbe(SearchBlock* tree, int ply, int depth, int wtm, int alpha, int beta, int* value) {
   tree->ply_hash_moves[ply] = 0;

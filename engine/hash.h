@@ -52,7 +52,9 @@ extern uint64 hash_path_size;
 extern uint64 hash_path_mask;
 extern int transposition_age;   // 9 bits, advanced by every search
 
-// The table's key of the current position (the Zobrist key leaves out the side to move).
+// The table's key of a position with Zobrist key `key` (which leaves out the side to move).
+inline uint64 SideKey(uint64 key, int wtm) { return wtm ? key : ~key; }
+// The table's key of the current position.
 uint64 HashKey(const SearchBlock* tree, int wtm);
 
 // Starts loading the bucket of key, so that the probe a few steps later finds it in cache.

@@ -149,6 +149,24 @@ void MakeMove(SearchBlock* tree, int ply, int wtm, int move) {
   if (captured) MakeCapture(pos, status, wtm, to, captured);
 }
 
+uint64 KeyAfter(const SearchBlock* tree, int ply, int wtm, int move) {
+  const Position& pos = tree->position;
+  const int from = From(move), to = To(move), piece = Piece(move), captured = Captured(move);
+  const int ep = tree->ply_status[ply].ep_square;
+  uint64 key = pos.hash_key ^ randoms[wtm][piece][from] ^ randoms[wtm][piece][to];
+  if (captured) key ^= randoms[1 - wtm][captured][to];
+  if (ep) key ^= enpassant_random[ep];
+  return key;
+}
+
+uint64 PawnKeyAfter(const SearchBlock* tree, int wtm, int move) {
+  const int from = From(move), to = To(move);
+  uint64 key = tree->position.pawn_hash_key;
+  if (Piece(move) == pawn) key ^= randoms[wtm][pawn][from] ^ (Promote(move) ? 0 : randoms[wtm][pawn][to]);
+  if (Captured(move) == pawn) key ^= randoms[1 - wtm][pawn][to];
+  return key;
+}
+
 void UnmakeMove(SearchBlock* tree, int ply, int wtm, int move) {
   Position& pos = tree->position;
   const int from = From(move), to = To(move), piece = Piece(move);

@@ -172,9 +172,11 @@ static int PassedPawnAdvance(SearchBlock* tree, int side, int s, int f1) {
   const uint64 own_majors = pos.color_bitboards[side][rook] | pos.color_bitboards[side][queen];
   const uint64 attacked = (behind & enemy_majors) ? path : Attacked(tree, enemy, path);
   int b = !attacked ? passed_pawn_free_advance : !(attacked & set_mask[f1]) ? passed_pawn_free_advance_1 : 0;
-  if ((behind & own_majors) || Attacked(tree, side, path) == path)
+  if (behind & own_majors) return b + passed_pawn_defended;
+  const uint64 defended = Attacked(tree, side, path);
+  if (defended == path)
     b += passed_pawn_defended;
-  else if (Attacked(tree, side, set_mask[f1]))
+  else if (defended & set_mask[f1])
     b += passed_pawn_defended_1;
   return b;
 }

@@ -72,8 +72,8 @@ int Quiesce(SearchBlock* tree, int ply, int wtm, int alpha, int beta, int checks
     const int move = MoveBits(*p);
     tree->ply_moves[ply] = move;
     if (!WorthSearching(tree, wtm, move)) continue;
+    if (ChangesPawns(move)) PawnHashPrefetch(PawnKeyAfter(tree, wtm, move));
     MakeMove(tree, ply, wtm, move);
-    if (ChangesPawns(move)) PawnHashPrefetch(tree->position.pawn_hash_key);
     tree->stats.nodes++;
     if (checks && InCheck(tree, wtm)) {
       UnmakeMove(tree, ply, wtm, move);
@@ -134,8 +134,8 @@ int QuiesceEvasions(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
   while (NextMove(tree, ply, 0, wtm, 1)) {
     const int move = tree->ply_moves[ply];
     moves++;
+    if (ChangesPawns(move)) PawnHashPrefetch(PawnKeyAfter(tree, wtm, move));
     MakeMove(tree, ply, wtm, move);
-    if (ChangesPawns(move)) PawnHashPrefetch(tree->position.pawn_hash_key);
     tree->stats.nodes++;
     value = -Quiesce(tree, ply + 1, 1 - wtm, -beta, -alpha, 0);
     UnmakeMove(tree, ply, wtm, move);

@@ -41,7 +41,19 @@ inline int MaterialFor(const SearchBlock* tree, int side) {
   return side ? tree->position.material : -tree->position.material;
 }
 
-// A push of a passed pawn to its 6th rank or beyond is never pruned or reduced.
+// The mover's material once the move is made.
+int MaterialAfter(const SearchBlock* tree, int wtm, int move, bool made) {
+  return MaterialFor(tree, wtm) + (made ? 0 : piece_values[white][Captured(move)]);
+}
+
+// Neither a king move, a promotion nor an en-passant capture: its tests need not make it.
+bool PlainMove(const SearchBlock* tree, int move) {
+  return Piece(move) != king && !Promote(move) &&
+         !(Piece(move) == pawn && Captured(move) && !tree->position.board[To(move)]);
+}
+
+// A push of a passed pawn to its 6th rank or beyond is never pruned or reduced. It reads only
+// the squares ahead of the destination, the same before the move is made and after.
 bool PassedPawnAdvance(const SearchBlock* tree, int wtm, int move) {
   return Piece(move) == pawn && rankflip[wtm][Rank(To(move))] >= kSixthRank &&
          !(mask_passed[wtm][To(move)] & tree->position.color_bitboards[Opponent(wtm)][pawn]);
@@ -262,23 +274,31 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
       break;
     }
     const int move = tree->ply_moves[ply];
-    // 4. Make it; a move that leaves the own king attacked is illegal. What the child reads
-    // first starts loading meanwhile: a full node's transposition bucket, or the pawn entry
-    // that quiescence evaluates.
-    MakeMove(tree, ply, wtm, move);
+    // 4. A move that leaves the own king attacked is illegal. A plain move outside check is
+    // tested before it is made, so that one pruned below is never made; others are made first.
+    // What the child reads first starts loading meanwhile: a full node's transposition bucket,
+    // or the pawn entry that quiescence evaluates.
     if (depth > 1)
-      HashPrefetch(HashKey(tree, Opponent(wtm)));
+      HashPrefetch(SideKey(KeyAfter(tree, ply, wtm, move), Opponent(wtm)));
     else if (ChangesPawns(move))
-      PawnHashPrefetch(tree->position.pawn_hash_key);
+      PawnHashPrefetch(PawnKeyAfter(tree, wtm, move));
+    bool made = root || in_check || !PlainMove(tree, move);
+    if (made) MakeMove(tree, ply, wtm, move);
     tree->stats.nodes++;
-    if (Attacks(tree, Opponent(wtm), tree->position.king_square[wtm])) {
-      UnmakeMove(tree, ply, wtm, move);
+    if (made ? Attacks(tree, Opponent(wtm), tree->position.king_square[wtm])
+             : ExposesKing(tree, wtm, move)) {
+      if (made) UnmakeMove(tree, ply, wtm, move);
       continue;
     }
     AppendSearched(tree, searched, move, mode);
-    // 5. A safe check is extended.
-    const int check = Attacks(tree, wtm, tree->position.king_square[Opponent(wtm)]);
+    // 5. A safe check is extended (the exchange is weighed on the board after the move).
+    const int check = made ? Attacks(tree, wtm, tree->position.king_square[Opponent(wtm)])
+                           : GivesCheck(tree, wtm, move);
     int extension = 0;
+    if (check && !made) {
+      MakeMove(tree, ply, wtm, move);
+      made = true;
+    }
     if (check && SEEO(tree, wtm, move) <= pcval[Captured(move)]) {
       extension = check_depth;
       tree->stats.check_extension_count++;
@@ -289,15 +309,15 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
     if (!in_check && order >= 2 && (null_window || !extension) &&
         !PassedPawnAdvance(tree, wtm, move)) {
       if (!check && depth < FP_DEPTH && null_window &&
-          MaterialFor(tree, wtm) + FP_MARGIN[depth] <= alpha) {
+          MaterialAfter(tree, wtm, move, made) + FP_MARGIN[depth] <= alpha) {
         tree->stats.futility_pruned_count++;
-        UnmakeMove(tree, ply, wtm, move);
+        if (made) UnmakeMove(tree, ply, wtm, move);
         continue;
       }
       if (depth < LMP_depth && order > LMP[depth] && !CaptureOrPromote(move) &&
           alpha >= kLmpMateGuard && !check && null_window) {
         tree->stats.move_count_pruned_count++;
-        UnmakeMove(tree, ply, wtm, move);
+        if (made) UnmakeMove(tree, ply, wtm, move);
         continue;
       }
       reduction = LateMoveReduction(depth, order);
@@ -305,6 +325,7 @@ int SearchMoveList(SearchBlock* tree, int ply, int depth, int wtm, int alpha, in
       tree->stats.lmr_count[reduction]++;
     }
     // 7. Search it.
+    if (!made) MakeMove(tree, ply, wtm, move);
     const int value =
         SearchMove(tree, ply, depth, wtm, alpha, t_beta, beta, extension, reduction, check);
     UnmakeMove(tree, ply, wtm, move);

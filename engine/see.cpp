@@ -27,6 +27,7 @@ inline uint64 XRays(const Position& pos, int to, uint64 occupied, bool diagonal,
 // The square of side's least valuable man among attackers (knight before bishop, lowest
 // square first), or -1; its type goes to *type.
 inline int LeastValuable(const Position& pos, uint64 attackers, int side, int* type) {
+  if (!(attackers & pos.color_bitboards[side][0])) return -1;
   for (int t = pawn; t <= king; t++) {
     const uint64 b = attackers & pos.color_bitboards[side][t];
     if (b) {
@@ -76,13 +77,12 @@ int SEE(SearchBlock* tree, int wtm, int move) {
   const Position& pos = tree->position;
   const int from = From(move), to = To(move), piece = Piece(move);
   int swap[kSwapListSize];
-  // 1-2. The first capture, and the sliders the moving man uncovers.
-  uint64 occupied = Occupancy(pos) & clear_mask[from];
-  uint64 attackers = AttacksTo(tree, to);
+  // 1-2. The first capture, and the sliders the moving man uncovers: seen through its square,
+  // which lies on a line to `to` only for a pawn, bishop, rook or queen (a king uncovers none).
+  const uint64 occupied = Occupancy(pos) & clear_mask[from];
+  const uint64 attackers =
+      AttacksTo(pos, to, piece == king ? Occupancy(pos) : occupied) & occupied;
   swap[0] = pcval[Captured(move)];
-  attackers |= XRays(pos, to, occupied, piece == pawn || piece == bishop || piece == queen,
-                     piece == pawn || piece == rook || piece == queen);
-  attackers &= occupied;
   if (!attackers) return swap[0];
   // 3-4. The opponent answers first.
   return BackUp(swap, Exchange(pos, to, occupied, attackers, 1 - wtm, pcval[piece], swap));
