@@ -125,10 +125,17 @@ inline uint64 QueenAttacks(int s, uint64 occ) { return BishopAttacks(s, occ) | R
 inline int BishopMobility(int s, uint64 occ) { return magic_bishop_mobility_indices[s][MagicBishopIndex(s, occ)]; }
 inline int RookMobility(int s, uint64 occ) { return magic_rook_mobility_indices[s][MagicRookIndex(s, occ)]; }
 
-// King distance.
-inline int Distance(int a, int b) {
-  int dr = Rank(a) - Rank(b), df = File(a) - File(b);
-  dr = dr < 0 ? -dr : dr;
-  df = df < 0 ? -df : df;
-  return dr > df ? dr : df;
-}
+// King distance, looked up: the evaluation asks for it for most men.
+struct DistanceTable {
+  int8 d[64][64];
+  constexpr DistanceTable() : d() {
+    for (int a = 0; a < 64; a++)
+      for (int b = 0; b < 64; b++) {
+        const int dr = Rank(a) > Rank(b) ? Rank(a) - Rank(b) : Rank(b) - Rank(a);
+        const int df = File(a) > File(b) ? File(a) - File(b) : File(b) - File(a);
+        d[a][b] = int8(dr > df ? dr : df);
+      }
+  }
+};
+inline constexpr DistanceTable kDistance;
+inline int Distance(int a, int b) { return kDistance.d[a][b]; }

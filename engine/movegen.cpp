@@ -20,7 +20,7 @@ template <int wtm, typename F>
 inline void ForEachSquare(uint64 b, F f) {
   while (b) {
     const int s = NextSquare<wtm>(b);
-    b ^= 1ULL << s;
+    b = wtm ? b ^ (1ULL << s) : b & (b - 1);
     f(s);
   }
 }

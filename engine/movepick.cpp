@@ -22,8 +22,6 @@ namespace {
 constexpr int kForcedMoveIteration = 10;  // a single root move is not searched deeper
 constexpr int kMoveLabelWidth = 8;
 
-inline int SortKey(int32 entry) { return int(uint32(entry) >> SORT_KEY_SHIFT); }
-
 // The candidate move of a memory stage (killers, counter and pair moves).
 int Candidate(const SearchBlock* tree, int ply, int phase) {
   const int counter_row = tree->ply_moves[ply - 1] & 0xfff;
@@ -77,18 +75,22 @@ int HashMoveStage(SearchBlock* tree, int ply, int wtm) {
 void GenerateCaptureStage(SearchBlock* tree, int ply, int wtm, int in_check) {
   MoveSelectState& state = tree->next_status[ply];
   int32* start = tree->move_list_end[ply - 1];
-  tree->move_list_end[ply] = in_check ? GenerateCheckEvasions(tree, ply, wtm, start)
-                                      : GenerateCaptures(tree, ply, wtm, start);
-  state.remaining_count = 0;
-  for (int32* p = start; p < tree->move_list_end[ply]; p++) {
-    if (*p == tree->ply_hash_moves[ply]) {
+  int32* end = in_check ? GenerateCheckEvasions(tree, ply, wtm, start)
+                        : GenerateCaptures(tree, ply, wtm, start);
+  tree->move_list_end[ply] = end;
+  // Locals, not the state's fields: stores into the list may alias them.
+  const int32 hash_move = tree->ply_hash_moves[ply];
+  int count = 0;
+  for (int32* p = start; p < end; p++) {
+    if (*p == hash_move) {
       *p = 0;
       state.tried_end = state.tried_moves;
     } else {
       *p += MvvLva(Captured(*p), Piece(*p));
-      state.remaining_count++;
+      count++;
     }
   }
+  state.remaining_count = count;
   NextSort(tree, ply);
   state.next_move_ptr = start;
   state.phase = in_check ? SELECT_REMAINING : SELECT_CAPTURES;
@@ -125,19 +127,26 @@ int MemoryStage(SearchBlock* tree, int ply, int wtm) {
 
 int GenerateQuietStage(SearchBlock* tree, int ply, int depth, int wtm) {
   MoveSelectState& state = tree->next_status[ply];
-  tree->move_list_end[ply] = GenerateNoncaptures(tree, ply, wtm, tree->move_list_end[ply]);
-  state.next_move_ptr = tree->move_list_end[ply - 1];
+  int32* start = tree->move_list_end[ply - 1];
+  int32* end = GenerateNoncaptures(tree, ply, wtm, tree->move_list_end[ply]);
+  tree->move_list_end[ply] = end;
+  state.next_move_ptr = start;
   state.remaining_count = 0;
-  state.phase = SELECT_HISTORY;
+  // Strike the moves already tried; only an entry whose target square one of them has can be
+  // one, so most entries are passed over without a search of the tried list.
+  uint64 tried_targets = 0;
+  for (const int32* t = state.tried_moves; t < state.tried_end; t++)
+    tried_targets |= uint64(1) << To(*t);
   int count = 0;
-  for (int32* p = tree->move_list_end[ply - 1]; p < tree->move_list_end[ply]; p++) {
-    if (*p && Exclude(tree, ply, MoveBits(*p))) *p = 0;
+  for (int32* p = start; p < end; p++) {
+    if (*p && (tried_targets >> To(*p) & 1) && Exclude(tree, ply, MoveBits(*p))) *p = 0;
     if (*p) count++;
   }
   if (depth < HISTORY_ORDER_DEPTH) {
     state.phase = SELECT_REMAINING;
     return 0;
   }
+  state.phase = SELECT_HISTORY;
   int32* best = BestByHistory(tree, ply, wtm);
   state.remaining_count = count / 2;
   return best ? Take(tree, ply, best) : 0;
@@ -159,16 +168,23 @@ int HistoryStage(SearchBlock* tree, int ply, int wtm) {
 
 int RemainingStage(SearchBlock* tree, int ply) {
   MoveSelectState& state = tree->next_status[ply];
-  while (state.next_move_ptr < tree->move_list_end[ply]) {
-    int32* entry = state.next_move_ptr++;
-    if (*entry) return Take(tree, ply, entry);
+  int32* entry = state.next_move_ptr;
+  int32* const end = tree->move_list_end[ply];
+  while (entry < end && !*entry) entry++;
+  if (entry >= end) {
+    state.next_move_ptr = entry;
+    return 0;
   }
-  return 0;
+  // The walk passes every entry once, so it leaves the entry as it is: at a split point the
+  // list's lines then stay unwritten for the other helpers that read them.
+  state.next_move_ptr = entry + 1;
+  tree->ply_moves[ply] = MoveBits(*entry);
+  return ++state.moves_returned;
 }
 
-}  // namespace
-
-int NextMove(SearchBlock* tree, int ply, int depth, int wtm, int in_check) {
+// NextMove's stages before the plain list walk. Kept out of line: inlined, its frame of saved
+// registers would be paid by every call of the walk as well.
+[[gnu::noinline]] int StagedMove(SearchBlock* tree, int ply, int depth, int wtm, int in_check) {
   MoveSelectState& state = tree->next_status[ply];
   int number = 0;
   switch (state.phase) {
@@ -207,13 +223,24 @@ int NextMove(SearchBlock* tree, int ply, int depth, int wtm, int in_check) {
   }
 }
 
+}  // namespace
+
+// Most calls find the node in its last stage: they walk the list without the stages' frame.
+int NextMove(SearchBlock* tree, int ply, int depth, int wtm, int in_check) {
+  if (tree->next_status[ply].phase == SELECT_REMAINING) return RemainingStage(tree, ply);
+  return StagedMove(tree, ply, depth, wtm, in_check);
+}
+
 void NextSort(SearchBlock* tree, int ply) {
   int32* start = tree->move_list_end[ply - 1];
   int32* end = tree->move_list_end[ply];
+  // An entry's key is below another's exactly when the entry is below the other's key bits.
+  constexpr uint32 kKeyBits = ~uint32(0) << SORT_KEY_SHIFT;
   for (int32* p = start + 1; p < end; p++) {
     const int32 entry = *p;
+    const uint32 key = uint32(entry) & kKeyBits;
     int32* q = p;
-    for (; q > start && SortKey(q[-1]) < SortKey(entry); q--) *q = q[-1];
+    for (; q > start && uint32(q[-1]) < key; q--) *q = q[-1];
     *q = entry;
   }
 }
@@ -264,14 +291,14 @@ int NextRootMove(SearchBlock* shared, SearchBlock* tree, int wtm) {
     abort_search = 1;
     return 0;
   }
-  // 2. Count and find the next move to search.
+  // 2. Find the next move to search, counting the moves searched before it. Each root move
+  // fills several cache lines, so the moves after it are counted only for the progress line.
   int searched = 0;
-  for (int i = 0; i < n_root_moves; i++)
-    if (root_moves[i].status & ROOT_SEARCHED) searched++;
   int index = -1;
   for (int i = 0; i < n_root_moves && index < 0; i++) {
-    if (root_moves[i].status & ROOT_SEARCHED) continue;
-    if (search_move && root_moves[i].move != search_move)
+    if (root_moves[i].status & ROOT_SEARCHED)
+      searched++;
+    else if (search_move && root_moves[i].move != search_move)
       root_moves[i].status |= ROOT_SEARCHED;
     else
       index = i;
@@ -280,7 +307,10 @@ int NextRootMove(SearchBlock* shared, SearchBlock* tree, int wtm) {
   // 3. Hand it out.
   shared->ply_moves[1] = root_moves[index].move;
   root_moves[index].status |= ROOT_SEARCHED;
-  if (uint64(ReadClock() - start_time) > noise_level && (display_options & DISPLAY_MOVES))
+  if (uint64(ReadClock() - start_time) > noise_level && (display_options & DISPLAY_MOVES)) {
+    for (int i = index + 1; i < n_root_moves; i++)
+      if (root_moves[i].status & ROOT_SEARCHED) searched++;
     ShowRootProgress(tree, wtm, searched, index);
+  }
   return index + 1;
 }

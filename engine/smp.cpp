@@ -26,6 +26,7 @@ int smp_numa = 0;
 int smp_affinity = -1;
 
 LineAtomic<int> smp_split{0};
+LineAtomic<int> smp_joinable{0};
 std::atomic<int> smp_threads{0};
 std::atomic<int> initialized_threads{0};
 LineAtomic<uint64> parallel_splits{0};

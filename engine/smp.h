@@ -59,6 +59,9 @@ extern int smp_affinity;  // stored only: this build binds no thread to a proces
 
 // Counters.
 extern LineAtomic<int> smp_split;             // an idle thread asks busy threads to split
+// Split blocks whose joinable is set, changed with joinable under the block's lock: idle
+// threads scan the blocks only while it is positive.
+extern LineAtomic<int> smp_joinable;
 extern std::atomic<int> smp_threads;          // helper threads alive
 extern std::atomic<int> initialized_threads;  // threads past their start barrier
 extern LineAtomic<uint64> parallel_splits;

@@ -38,6 +38,29 @@ constexpr uint64 Bit(int k) { return uint64(1) << k; }
 
 SearchBlock* SplitBlock(int tid, int k) { return block[1 + BLOCKS_PER_THREAD * tid + k]; }
 
+// Joinable changes only under the block's lock, together with the count of joinable blocks.
+void Offer(SearchBlock* tree) {
+  tree->joinable = 1;
+  smp_joinable++;
+}
+
+void Withdraw(SearchBlock* tree) {
+  if (!tree->joinable) return;
+  tree->joinable = 0;
+  smp_joinable--;
+}
+
+// Fills child, a block just attached to point, whose lock the caller holds and which this
+// releases. Only what the point's helpers change is copied under the lock, so that the helpers
+// taking moves wait as little as possible.
+void CopyAndRelease(SearchBlock* point, SearchBlock* child) {
+  CopyChangingFromParent(child);
+  point->copying.fetch_add(1, std::memory_order_relaxed);
+  Unlock(point->lock);
+  CopyFromParent(child);
+  point->copying.fetch_sub(1, std::memory_order_release);
+}
+
 // Index of a thread's own split block in its free mask.
 int BlockSlot(const SearchBlock* tree) {
   for (int k = 0; k < BLOCKS_PER_THREAD; k++)
@@ -196,13 +219,12 @@ int Split(SearchBlock* tree) {
     Unlock(tree->lock);
     return 0;
   }
-  // 3. Copy the node, then offer it (joinable publishes the split fields to idle threads).
-  CopyFromParent(child);
-  CopyMoveTables(child);
+  // 3. Offer the node (joinable publishes the split fields to idle threads), then copy it as
+  // a joiner does: idle threads need not wait for the owner's copy.
   tree->searched_count = tree->searched_list[0];
   tree->joined = 0;
-  tree->joinable = 1;
-  Unlock(tree->lock);
+  Offer(tree);
+  CopyAndRelease(tree, child);
   thread[tid].work = child;
   parallel_splits++;
   smp_split = 0;
@@ -230,7 +252,7 @@ int ThreadWait(int tid, SearchBlock* waiting) {
     const uint32 start = ReadClock();
     SearchBlock* parent = work->parent;
     Lock(parent->lock);
-    parent->joinable = 0;
+    Withdraw(parent);
     CopyToParent(parent, work, value);
     parent->child_blocks[tid] = nullptr;
     parent->nprocs--;
@@ -241,7 +263,7 @@ int ThreadWait(int tid, SearchBlock* waiting) {
 }
 
 int Join(int tid) {
-  for (int scan = 0; scan < kJoinScans; scan++) {
+  for (int scan = 0; scan < kJoinScans && smp_joinable > 0; scan++) {
     SearchBlock* point = BestSplitPoint(tid);
     if (!point) continue;
     Lock(point->lock);
@@ -254,19 +276,21 @@ int Join(int tid) {
       Unlock(point->lock);
       continue;
     }
-    // Under the lock: merging helpers write the line that the copy reads. The move tables,
-    // the bulk of it, follow once the lock is free again for the helpers taking moves.
-    CopyFromParent(child);
-    point->copying.fetch_add(1, std::memory_order_relaxed);
-    Unlock(point->lock);
-    CopyMoveTables(child);
-    point->copying.fetch_sub(1, std::memory_order_release);
+    CopyAndRelease(point, child);
     thread[tid].work = child;
     parallel_joins++;
     return 1;
   }
   if (!smp_split) smp_split = 1;
   return 0;
+}
+
+void CopyChangingFromParent(SearchBlock* child) {
+  const SearchBlock* parent = child->parent;
+  const int ply = parent->ply;
+  child->ply_moves[ply] = parent->ply_moves[ply];
+  child->ply_pv[ply] = parent->ply_pv[ply];
+  child->value = parent->value;
 }
 
 void CopyFromParent(SearchBlock* child) {
@@ -278,10 +302,8 @@ void CopyFromParent(SearchBlock* child) {
   std::memcpy(child->repetition_keys, parent->repetition_keys, keys * sizeof(uint64));
   std::memcpy(child->killer_moves[ply - 1], parent->killer_moves[ply - 1],
               (MAXPLY - (ply - 1)) * sizeof parent->killer_moves[0]);
-  for (int p = ply - 1; p <= ply; p++) {
-    child->ply_moves[p] = parent->ply_moves[p];
-    child->ply_pv[p] = parent->ply_pv[p];
-  }
+  child->ply_moves[ply - 1] = parent->ply_moves[ply - 1];
+  child->ply_pv[ply - 1] = parent->ply_pv[ply - 1];
   child->in_check = parent->in_check;
   child->move_list_end[ply] = child->move_buffer;
   child->ply_status[ply] = parent->ply_status[ply];
@@ -291,17 +313,12 @@ void CopyFromParent(SearchBlock* child) {
   child->stats = SearchStatistics{};
   child->alpha = parent->alpha;
   child->beta = parent->beta;
-  child->value = parent->value;
   child->wtm = parent->wtm;
   child->depth = parent->depth.load();
   child->searched_list = parent->searched_list;
   std::memcpy(child->root_move_label, parent->root_move_label, sizeof child->root_move_label);
   std::memcpy(child->root_progress_label, parent->root_progress_label,
               sizeof child->root_progress_label);
-}
-
-void CopyMoveTables(SearchBlock* child) {
-  const SearchBlock* parent = child->parent;
   std::memcpy(child->counter_move_table, parent->counter_move_table,
               sizeof parent->counter_move_table);
   std::memcpy(child->move_pair_table, parent->move_pair_table, sizeof parent->move_pair_table);
@@ -350,7 +367,7 @@ void CopyToParent(SearchBlock* parent, SearchBlock* child, int value) {
 void ThreadStop(SearchBlock* tree) {
   Lock(tree->lock);
   tree->stop = 1;
-  tree->joinable = 0;
+  Withdraw(tree);
   for (SearchBlock* child : tree->child_blocks)
     if (child) ThreadStop(child);
   Unlock(tree->lock);

@@ -19,11 +19,13 @@ int ThreadWait(int tid, SearchBlock* waiting);
 int Join(int tid);
 // A free split block of thread tid attached to parent (whose lock the caller holds), or null.
 SearchBlock* GetBlock(SearchBlock* parent, int tid);
-// The node's state from the split point, all but the move tables: under the point's lock.
+// The part of the node's state that changes while the split point lives (the move being
+// handed out, the best value and line of merged helpers): under the point's lock.
+void CopyChangingFromParent(SearchBlock* child);
+// The rest of the node's state, which only a merge that rewrites the move tables changes.
+// Every block attached to the point, the owner's own too, copies it after the lock is
+// released, counted in the point's copying, which that merge waits out.
 void CopyFromParent(SearchBlock* child);
-// The split point's counter-move and move-pair tables; a joiner copies them after releasing
-// the lock, counted in the point's copying, which a merge that rewrites them waits out.
-void CopyMoveTables(SearchBlock* child);
 // Merges a helper's result and counters into its split point; the parent's lock is held.
 void CopyToParent(SearchBlock* parent, SearchBlock* child, int value);
 // Stops a block and every block working below it.

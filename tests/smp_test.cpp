@@ -215,7 +215,8 @@ TEST(SmpSearch, OneThreadCountsTheSameNodesAsTheSerialSearch) {
 }
 
 // Fixed-depth searches of the suite, three times over, with four and with eight threads:
-// every search ends with a legal best line, and the threads did split and join.
+// every search ends with a legal best line, the threads did split and join, and no split
+// block is left counted as joinable (a count left over makes idle threads scan in vain).
 TEST(SmpSearch, FixedDepthSuiteWithFourAndEightThreads) {
   constexpr int kDepth = 8;
   constexpr int kRounds = 3;
@@ -228,6 +229,7 @@ TEST(SmpSearch, FixedDepthSuiteWithFourAndEightThreads) {
         ASSERT_NE(outcome.move, 0) << fen;
         EXPECT_TRUE(LineIsLegal(outcome.line)) << threads << " threads: " << fen;
         EXPECT_LT(std::abs(outcome.value), MATE) << fen;
+        EXPECT_EQ(smp_joinable, 0) << threads << " threads: " << fen;
         splits += parallel_splits;
         joins += parallel_joins;
       }
