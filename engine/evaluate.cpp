@@ -167,17 +167,11 @@ static void EvaluatePieces(SearchBlock* tree, int ply) {
   for (int side = black; side <= white; side++) EvaluateKing(tree, ply, side);
 }
 
-int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
+// Steps 3-20, for a position that the first lazy exit did not settle. Kept out of line so that
+// the frequent lazy exit does not pay for this part's register saves.
+[[gnu::noinline]] static int EvaluateFully(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
   const Position& pos = tree->position;
-  const int m = pos.material;
   const int nw = pos.piece_counts[white][0], nb = pos.piece_counts[black][0];
-  // 1. skill slow-down
-  if constexpr (SKILL_SETTING) SkillSlowDown(tree);
-  // 2. first lazy exit on material alone
-  const int margin = nw && nb ? lazy_margin_pieces : lazy_margin_no_pieces;
-  const int s = wtm ? m : -m;
-  if (s + margin < alpha) return alpha;
-  if (s - margin > beta) return beta;
   // 3. count it
   tree->stats.evaluation_count++;
   // 4.-5. material, side to move, imbalance
@@ -226,4 +220,18 @@ int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
   score = SkillNoise(score);
   // 20. for the side to move
   return wtm ? score : -score;
+}
+
+int Evaluate(SearchBlock* tree, int ply, int wtm, int alpha, int beta) {
+  const Position& pos = tree->position;
+  const int m = pos.material;
+  const int nw = pos.piece_counts[white][0], nb = pos.piece_counts[black][0];
+  // 1. skill slow-down
+  if constexpr (SKILL_SETTING) SkillSlowDown(tree);
+  // 2. first lazy exit on material alone
+  const int margin = nw && nb ? lazy_margin_pieces : lazy_margin_no_pieces;
+  const int s = wtm ? m : -m;
+  if (s + margin < alpha) return alpha;
+  if (s - margin > beta) return beta;
+  return EvaluateFully(tree, ply, wtm, alpha, beta);
 }
