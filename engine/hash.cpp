@@ -299,8 +299,8 @@ void HashStorePV(SearchBlock* tree, int wtm, int ply) {
   Write(*Victim(bucket), word1, key);
 }
 
-// Clearing in per-thread slices, as a NUMA build may ask (full), leaves the same zeroed
-// memory as one pass; this build zeroes each table in one pass.
+// With full set and smp_numa on, each table is zeroed in per-thread slices, each from its
+// thread's node so that the pages are placed there; otherwise in one pass.
 void InitializeHashTables(int full) {
   transposition_age = 0;
   const bool sliced = full && smp_numa;

@@ -53,11 +53,17 @@ int32* BestByHistory(SearchBlock* tree, int ply, int wtm) {
   return best;
 }
 
-// Hands out the move of *entry (struck from the list).
-int Take(SearchBlock* tree, int ply, int32* entry) {
+// Hands out the move of *entry and returns its order number.
+int HandOut(SearchBlock* tree, int ply, const int32* entry) {
   tree->ply_moves[ply] = MoveBits(*entry);
-  *entry = 0;
   return ++tree->next_status[ply].moves_returned;
+}
+
+// Hands out the move of *entry and strikes it from the list.
+int Take(SearchBlock* tree, int ply, int32* entry) {
+  const int number = HandOut(tree, ply, entry);
+  *entry = 0;
+  return number;
 }
 
 int HashMoveStage(SearchBlock* tree, int ply, int wtm) {
@@ -178,8 +184,7 @@ int RemainingStage(SearchBlock* tree, int ply) {
   // The walk passes every entry once, so it leaves the entry as it is: at a split point the
   // list's lines then stay unwritten for the other helpers that read them.
   state.next_move_ptr = entry + 1;
-  tree->ply_moves[ply] = MoveBits(*entry);
-  return ++state.moves_returned;
+  return HandOut(tree, ply, entry);
 }
 
 // NextMove's stages before the plain list walk. Kept out of line: inlined, its frame of saved
