@@ -85,6 +85,7 @@ void PrepareSearch(int wtm) {
   draw_score[wtm] = abs_draw_score;
   draw_score[!wtm] = -abs_draw_score;
   abort_search = ABORT_NONE;
+  OpenSearchOutput();
   book_move = 0;
   program_start_time = start_time = ReadClock();
   kibitz_depth = 0;

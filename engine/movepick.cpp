@@ -274,7 +274,7 @@ void ShowRootProgress(SearchBlock* tree, int wtm, int searched, int index) {
                 searched + 1, n_root_moves);
   end_time = ReadClock();
   const uint32 elapsed = end_time - start_time;
-  Lock(lock_io);
+  if (!LockSearchOutput()) return;
   std::printf("         %2i   %s%7s%c  ", iteration, Display2Times(elapsed),
               tree->root_progress_label, pondering ? '?' : '*');
   std::printf("%d. %s", move_number, wtm ? "" : "... ");

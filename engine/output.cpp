@@ -42,6 +42,8 @@ constexpr int LMR_COLUMN = 21;
 constexpr int NULL_MOVE_COLUMN = 24;
 constexpr int MAX_REDUCTION = 15;
 
+bool search_output_closed = false;  // read and written holding lock_io
+
 const char* const end_tags[] = {"", " <HT>", " <3-fold>", " <50-move>", " <EGTB>"};
 
 // A text built in a fixed buffer; what does not fit is cut off.
@@ -204,6 +206,25 @@ void DisplayStatistics(SearchBlock* tree) {
   ShowParallelStatistics();
 }
 
+void OpenSearchOutput() {
+  Lock(lock_io);
+  search_output_closed = false;
+  Unlock(lock_io);
+}
+
+void CloseSearchOutput() {
+  Lock(lock_io);
+  search_output_closed = true;
+  Unlock(lock_io);
+}
+
+bool LockSearchOutput() {
+  Lock(lock_io);
+  if (!search_output_closed) return true;
+  Unlock(lock_io);
+  return false;
+}
+
 void DisplayPV(SearchBlock* tree, int level, int wtm, int time, const SearchPath* pv, int force) {
   Text text(kibitz_text, KIBITZ_TEXT_SIZE);
   AddStart(text, wtm, pondering && !analyze_mode);
@@ -213,7 +234,7 @@ void DisplayPV(SearchBlock* tree, int level, int wtm, int time, const SearchPath
   if (alone >= 2 && smp_max_threads >= 2) text.Add(" (s=%d)", alone);
   text.PadTo(MIN_LINE_TEXT);
   if (!force && static_cast<uint64>(std::max(time, 0)) < noise_level) return;
-  Lock(lock_io);
+  if (!LockSearchOutput()) return;
   noise_block = 0;
   Print(DISPLAY_PV, "         ");
   Print(DISPLAY_PV, level == PV_NEW_BEST ? "%2i   %s%s   " : "%2i-> %s%s   ", pv->depth,

@@ -27,6 +27,15 @@ constexpr int KIBITZ_TEXT = 4;
 constexpr int FAIL_HIGH = 1;
 constexpr int FAIL_LOW = 2;
 
+// Once input has taken the program away from the position searched, nothing more of that search
+// is shown: a line printed later would read as the analysis of the new position. Each search
+// opens its output; closing waits for a line being printed, so none follows what the closer
+// prints next.
+void OpenSearchOutput();
+void CloseSearchOutput();
+// Takes lock_io for a line of the search; false, without the lock, once its output is closed.
+bool LockSearchOutput();
+
 void DisplayPV(SearchBlock* tree, int level, int wtm, int time, const SearchPath* pv, int force);
 void DisplayFail(SearchBlock* tree, int type, int wtm, int time, int move, int value);
 void Kibitz(int type, int wtm, int depth, int time, int value, uint64 nodes, int busy,

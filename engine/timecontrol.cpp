@@ -97,7 +97,7 @@ int CountRootMoves(int status_bit) {
 
 void ShowProgress(int elapsed) {
   SearchBlock* root = block[0];
-  Lock(lock_io);
+  if (!LockSearchOutput()) return;
   std::printf("         %2i   %s%7s%c  ", iteration, Display2Times(elapsed),
               root->root_progress_label, pondering ? '?' : '*');
   if (display_options & DISPLAY_MOVES) {

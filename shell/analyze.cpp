@@ -37,8 +37,10 @@ void Prompt() {
 }
 
 // The next line to act on into `buffer`, tokenised with the move delimiters: the one that ended
-// the search, or one read from the input; false at the end of the input.
+// the search, or one read from the input; false at the end of the input, also when the search
+// met it.
 bool NextLine() {
+  if (input_status == INPUT_ENDED) return false;
   bool pending = input_status != INPUT_NONE;
   input_status = INPUT_NONE;
   for (;; pending = false) {

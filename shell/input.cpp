@@ -175,7 +175,8 @@ int Read(int wait, char* line) {
 
 int CheckInput() {
   if (batch_mode) return 0;
-  if (!xboard && !StandardInputIsTerminal()) return 0;
+  // Piped console input waits for the main loop, but an analysis runs until input comes.
+  if (!xboard && !analyze_mode && !StandardInputIsTerminal()) return 0;
   if (std::strchr(cmd_buffer, '\n')) return 1;
   return StandardInputWaiting();
 }

@@ -7,6 +7,7 @@
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/notation.h"
+#include "engine/output.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/rootmoves.h"
@@ -68,9 +69,10 @@ void DeferQuit() {
 }
 
 // The search stops for a line that needs the idle main loop; a move the opponent played
-// (the ponder hit) stands all the same.
+// (the ponder hit) stands all the same. Such a line leaves the position searched.
 void StopForLine(int abort_code) {
   abort_search = abort_code;
+  CloseSearchOutput();
   input_status = input_status == INPUT_PREDICTED ? INPUT_PREDICTED_WAITING : INPUT_WAITING;
 }
 
@@ -88,6 +90,7 @@ bool OpponentMoveWhilePondering(SearchBlock* tree) {
   }
   if (!std::strcmp(args[0], "go") || !std::strcmp(args[0], "move") || !std::strcmp(args[0], "SP")) {
     abort_search = ABORT_DISCARD;
+    CloseSearchOutput();
     return false;
   }
   Print(DISPLAY_ALWAYS, "Illegal move: %s\n", args[0]);
@@ -152,17 +155,27 @@ bool HandleLine(SearchBlock* tree) {
 // Input during the search: the next complete line into `buffer`.
 enum LineSource { NO_LINE, INPUT_LINE, END_OF_INPUT };
 
-// The end of the input reads as the command "end", as it does in the main loop: a search must
-// not poll a closed input for ever.
+// Only the end of standard input counts: at the end of a command file the reading goes on from
+// standard input, and an unterminated last line is still handed out first.
 LineSource NextLine() {
   for (;;) {
     if (Read(0, buffer) == 1) return INPUT_LINE;
     if (!CheckInput()) return NO_LINE;
-    if (!ReadInput()) {
-      std::strcpy(buffer, "end");
-      return END_OF_INPUT;
-    }
+    const FILE* stream = input_stream;
+    if (!ReadInput() && stream == stdin && !std::strchr(cmd_buffer, '\n')) return END_OF_INPUT;
   }
+}
+
+// The end of the input ends an analysis as exit does; any other search reads it as the command
+// "end", as the main loop does: a search must not poll a closed input for ever.
+void EndOfInput() {
+  if (analyze_mode) {
+    StopForLine(ABORT_KEEP);
+    input_status = INPUT_ENDED;
+    return;
+  }
+  std::strcpy(buffer, "end");
+  HandleLine(block[0]);
 }
 
 }  // namespace
@@ -172,8 +185,13 @@ void Interrupt() {
     // Any input ends the short search for a move to ponder; the main loop reads the line.
     abort_search = ABORT_DISCARD;
   } else {
-    for (LineSource source = NextLine(); source != NO_LINE; source = NextLine())
-      if (!HandleLine(block[0]) || source == END_OF_INPUT) break;
+    for (LineSource source = NextLine(); source != NO_LINE; source = NextLine()) {
+      if (source == END_OF_INPUT) {
+        EndOfInput();
+        break;
+      }
+      if (!HandleLine(block[0])) break;
+    }
   }
   if (log_file) std::fflush(log_file);
 }

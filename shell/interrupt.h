@@ -8,6 +8,7 @@ constexpr int INPUT_NONE = 0;
 constexpr int INPUT_PREDICTED = 1;          // the opponent played the move pondered on
 constexpr int INPUT_WAITING = 2;            // a line in `buffer` waits for the idle main loop
 constexpr int INPUT_PREDICTED_WAITING = 3;  // both: the guess came, then such a line
+constexpr int INPUT_ENDED = 4;              // the input ended during an analysis
 
 extern int input_status;
 extern int quit_after_move;       // quit came during the engine's search: move, then end

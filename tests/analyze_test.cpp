@@ -2,6 +2,8 @@
 // steps back, lines the analysis ignores, and the ways out.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/engine_folder.h"
@@ -11,6 +13,14 @@ namespace {
 
 constexpr const char* OPENING =
     "e4\ne5\nNf3\nNc6\nBc4\nBc5\nc3\nNf6\nd4\nexd4\ncxd4\nBb4+\nNc3\nNxe4\nO-O\nBxc3\nbxc3\nd5\n";
+
+// An xboard thinking line (depth, score, time, nodes); the group is its text.
+constexpr const char* THINKING = R"( *\d+ +-?\d+ +\d+ +\d+ +(\S.*))";
+
+// Waits for the next thinking line after *seen; returns its text.
+std::string NextThinkingLine(EngineProcess& engine, std::size_t* seen) {
+  return AwaitMatch(engine, std::string("\n") + THINKING + "\n", seen, 60000);
+}
 
 using Analysis = EngineFolder;
 
@@ -38,6 +48,56 @@ TEST_F(Analysis, EndOfInputLeavesTheAnalysis) {
   EXPECT_EQ(run.status, 0);
 }
 
+// Piped input is read during the search as typed input is: the next line ends it, and so does the
+// end of the input, at the console and under the protocol.
+struct PipedCase {
+  const char* name;
+  const char* input;
+  const char* game;  // the game file afterwards
+};
+
+class PipedAnalysis : public EngineFolder, public testing::WithParamInterface<PipedCase> {};
+
+TEST_P(PipedAnalysis, EndsAtItsInput) {
+  EngineProcess engine(Options());
+  engine.Send(GetParam().input);
+  EXPECT_EQ(engine.Wait(60000), 0) << "the analysis never ended\n" << engine.output();
+  EXPECT_EQ(Count(engine.output(), "analyze complete.\n"), 1) << engine.output();
+  EXPECT_EQ(folder.Read("game.001"), GetParam().game);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analysis, PipedAnalysis,
+    testing::Values(PipedCase{"MoveThenExit", "analyze\ne4\nexit\n", "       e4\n"},
+                    PipedCase{"EndOfInput", "analyze\ne4\n", "       e4\n"},
+                    PipedCase{"UnterminatedExit", "analyze\nexit", ""},
+                    PipedCase{"EndOfInputUnderTheProtocol", "xboard\nanalyze\ne2e4\n", "       e4\n"}),
+    [](const testing::TestParamInfo<PipedCase>& info) { return std::string(info.param.name); });
+
+// Once the engine has taken a move, every thinking line it sends is about the new position:
+// with black to move after 1. e4 each line starts "1. ...". The pings order the output: the
+// first is answered just before the move is taken, the second by the search after it.
+TEST_F(Analysis, NoThinkingLineOfTheOldPositionFollowsTheMove) {
+  EngineProcess engine(Options());
+  engine.Send("xboard\nprotover 2\npost\n");
+  ASSERT_TRUE(engine.WaitFor("feature done=1\n"));
+  std::size_t seen = engine.output().size();
+  engine.Send("analyze\nping 1\ne2e4\nping 2\n");
+  ASSERT_FALSE(AwaitMatch(engine, "pong 1\n", &seen, 60000).empty()) << engine.output();
+  const std::size_t taken = seen;
+  ASSERT_FALSE(AwaitMatch(engine, "pong 2\n", &seen, 60000).empty()) << engine.output();
+  ASSERT_FALSE(NextThinkingLine(engine, &seen).empty()) << engine.output();
+  engine.Send("exit\nquit\n");
+  EXPECT_EQ(engine.Wait(), 0) << engine.errors();
+  std::istringstream after(engine.output().substr(taken));
+  const std::regex thinking(THINKING);
+  std::smatch match;
+  for (std::string line; std::getline(after, line);) {
+    if (!std::regex_match(line, match, thinking)) continue;
+    EXPECT_EQ(match[1].str().rfind("1. ... ", 0), 0u) << "a line of the old position: " << line;
+  }
+}
+
 // The lines a GUI sends in its Analysis mode, over the protocol: moves in coordinates, the
 // status request, take-backs, and exit. Every search shows its thinking lines.
 TEST_F(Analysis, GuiSessionOverTheProtocol) {
@@ -49,8 +109,7 @@ TEST_F(Analysis, GuiSessionOverTheProtocol) {
   // A timeleft line passes; "b" steps back even during the search, where it could read as batch.
   for (const char* line : {"analyze\n", "e2e4\n", "c7c5\n", "undo\n", "e7e5\n", "timeleft 100\nb\n"}) {
     engine.Send(line);
-    const std::string after = AwaitMatch(engine, R"(\n( *\d+ +-?\d+ +\d+ +\d+ +\S.*)\n)", &seen, 20000);
-    ASSERT_FALSE(after.empty()) << "no thinking line after " << line << engine.output();
+    ASSERT_FALSE(NextThinkingLine(engine, &seen).empty()) << "no thinking line after " << line << engine.output();
   }
   engine.Send(".\n");
   ASSERT_FALSE(AwaitMatch(engine, R"((stat01: \d+ \d+ \d+ \d+ \d+)\n)", &seen, 20000).empty()) << engine.output();

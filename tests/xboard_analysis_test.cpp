@@ -98,7 +98,8 @@ class XboardAnalysis : public testing::Test {
   }
 
   // Starts the GUI in the background on the game 1. e4 c5 2. Nf3 d6, with these options; it runs
-  // until the test is over.
+  // until the test is over. The engine shows its lines from the start of each search (noise 0):
+  // the GUI may give a position only a second.
   void Start(const std::string& options) {
     folder_.Write("game.pgn",
                   "[Event \"?\"]\n[Site \"?\"]\n[Date \"2024.01.01\"]\n[Round \"?\"]\n[White \"a\"]\n"
@@ -106,7 +107,7 @@ class XboardAnalysis : public testing::Test {
     const std::string dir = folder_.path();
     folder_.Write("session.sh", "echo \"$DISPLAY\" > " + dir + "/display\necho \"$XAUTHORITY\" > " + dir +
                                     "/authority\n" + xboard_ + " -fcp '" BRENIK_BINARY
-                                    " xboard' -fd " + dir + " -lgf " + dir + "/game.pgn " + options +
+                                    " xboard noise=0' -fd " + dir + " -lgf " + dir + "/game.pgn " + options +
                                     " -saveSettingsOnExit false -debug -nameOfDebugFile " + dir +
                                     "/xboard.debug & gui=$!\ni=0\nwhile [ $i -lt 900 ] && [ ! -e " + dir +
                                     "/done ]; do sleep 0.1; i=$((i+1)); done\nkill $gui\nwait $gui\ntouch " + dir +
