@@ -2,9 +2,7 @@
 // transfer through epdlrec and epdshow, the PGN and display commands.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/epd_glue_support.h"
 
@@ -93,8 +91,7 @@ TEST_F(EpdGlue, EpdpfgaSearchesAsTheEnginesOwnSearch) {
   engine.Send("xboard\nsd 60\nepdpfga one.epd out.epd\n");
   ASSERT_TRUE(engine.WaitFor("PFGA: EPD record: 1 ID: start\n"));
   engine.Send("setboard 4k3/8/8/8/8/8/8/4K3 w\nepdshow\n?\n");
-  for (int wait = 0; wait < 200 && !Has(folder.Read("out.epd"), " acd "); wait++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(folder.AwaitText("out.epd", " acd "));
   engine.Send("epdshow\n");
   ASSERT_TRUE(engine.WaitFor(std::string(START) + "\n"));
   EXPECT_EQ(engine.Wait(), 0);

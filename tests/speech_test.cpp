@@ -2,7 +2,6 @@
 // on playing without waiting for it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -11,7 +10,7 @@
 
 namespace {
 
-constexpr const char* ENGINE_MOVE = R"(Black\(1\): (\S+)\n)";
+constexpr const char* ENGINE_MOVE = R"(Black\(\d+\): (\S+)\n)";
 
 class Speech : public testing::Test {
  protected:
@@ -33,13 +32,16 @@ class Speech : public testing::Test {
 };
 
 TEST_F(Speech, SpeaksTheMoveAsOneArgumentWithoutWaiting) {
-  // A speaker that takes its time must not hold up the game.
-  Speaker("echo \"$#:$1\" >> spoken\nsleep 3\n");
+  // The speaker holds on until the test lets it go (or a minute has passed): the game must go
+  // on meanwhile.
+  Speaker("echo \"$#:$1\" >> spoken\ni=0\nwhile [ ! -e done ] && [ $i -lt 1200 ]; do sleep 0.05; "
+          "i=$((i+1)); done\n");
   const std::string reply = PlayOneMove();
   ASSERT_FALSE(reply.empty()) << engine->output();
-  EXPECT_TRUE(engine->WaitFor("White(2): ", 2000, seen));
+  EXPECT_TRUE(engine->WaitFor("White(2): ", 30000, seen)) << engine->output();
+  EXPECT_TRUE(folder.AwaitText("spoken", "\n"));
+  folder.Write("done", "");
   EXPECT_EQ(engine->Wait(), 0);
-  for (int i = 0; i < 100 && folder.Read("spoken").empty(); i++) usleep(20000);
   EXPECT_EQ(folder.Read("spoken"), "1:" + reply + "\n");
 }
 
@@ -51,16 +53,23 @@ TEST_F(Speech, AMissingSpeakerIsReportedAndPlayGoesOn) {
 }
 
 TEST_F(Speech, AFailingSpeakerIsReported) {
-  Speaker("echo done >> spoken\nexit 3\n");
-  ASSERT_FALSE(PlayOneMove().empty()) << engine->output();
-  // The failure shows once the next word is spoken, if the speaker has ended by then.
-  for (int i = 0; i < 100 && folder.Read("spoken").empty(); i++) usleep(20000);
-  usleep(200000);
-  engine->Send("d4\n");
-  engine->WaitFor("Black(2): ", 20000, seen);
+  Speaker("exit 3\n");
+  const std::string reply = PlayOneMove();
+  ASSERT_FALSE(reply.empty()) << engine->output();
+  // The failure shows once a later word is spoken after the speaker has ended: the game goes on
+  // until it does.
+  constexpr const char* REPORT = "main() system() error: ./speak failed";
+  Board board;
+  ASSERT_TRUE(board.Play("e4") && board.Play(reply));
+  for (int move = 2; move <= 10 && engine->errors().find(REPORT) == std::string::npos; move++) {
+    const std::string next = board.FirstLegalMove();
+    ASSERT_TRUE(board.Play(next));
+    engine->Send(next + "\n");
+    const std::string answer = AwaitMatch(*engine, ENGINE_MOVE, &seen);
+    if (answer.empty() || !board.Play(answer)) break;
+  }
   EXPECT_EQ(engine->Wait(), 0);
-  EXPECT_NE(engine->errors().find("main() system() error: ./speak failed"), std::string::npos)
-      << engine->errors();
+  EXPECT_NE(engine->errors().find(REPORT), std::string::npos) << engine->errors();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 TemporaryFolder::TemporaryFolder() {
   namespace fs = std::filesystem;
@@ -37,4 +38,13 @@ std::string TemporaryFolder::Read(const std::string& name) const {
 
 bool TemporaryFolder::Exists(const std::string& name) const {
   return std::filesystem::exists(File(name));
+}
+
+bool TemporaryFolder::AwaitText(const std::string& name, const std::string& text, int timeout_ms) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (Read(name).find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }

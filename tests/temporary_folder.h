@@ -16,6 +16,9 @@ class TemporaryFolder {
   void Write(const std::string& name, const std::string& text) const;
   std::string Read(const std::string& name) const;  // empty when the file is missing
   bool Exists(const std::string& name) const;
+  // Waits until the file, written by another process, holds `text`; false when it does not
+  // within timeout_ms.
+  bool AwaitText(const std::string& name, const std::string& text, int timeout_ms = 60000) const;
 
  private:
   std::string path_;

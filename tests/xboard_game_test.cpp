@@ -2,7 +2,6 @@
 // status requests during its search, pondering, result lines, resigning, draw offers and the
 // end of the program in the middle of a search.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <regex>
@@ -18,6 +17,7 @@
 namespace {
 
 constexpr const char* ENGINE_MOVE = R"(move (\S+)\n)";
+constexpr const char* THINKING = R"(\n *\d+ +-?\d+ +\d+ +\d+ +\S.*\n)";
 
 class XboardGame : public testing::Test {
  protected:
@@ -35,6 +35,8 @@ class XboardGame : public testing::Test {
   bool Says(const std::string& text, int timeout_ms = 30000) {
     return engine->WaitFor(text, timeout_ms, seen);
   }
+  // The engine's next thinking line (post on): its search is under way.
+  bool Thinks() { return !AwaitMatch(*engine, THINKING, &seen).empty(); }
   std::string Log() { return folder.Read("log.001"); }
 
   TemporaryFolder folder;
@@ -61,9 +63,8 @@ TEST_F(XboardGame, AnswersEachMoveWithItsMoveInSan) {
 
 TEST_F(XboardGame, InputDuringTheSearchIsAnsweredOrRefused) {
   Start("easy\nst 60\n");
-  engine->Send("e2e4\n");
-  usleep(300000);
-  engine->Send("\nsetboard 8/8/4k3/8/8/8/4K3/8 w - -\nbogus-word\nping 7\nping 8\n");
+  // The engine reads the move alone before it thinks, so the lines after it reach its search.
+  engine->Send("e2e4\n\nsetboard 8/8/4k3/8/8/8/4K3/8 w - -\nbogus-word\nping 7\nping 8\n");
   EXPECT_TRUE(Says("unrecognized/illegal command: bogus-word\n", 10000));
   engine->Send("?\n");
   EXPECT_FALSE(NextMove(10000).empty());
@@ -77,9 +78,7 @@ TEST_F(XboardGame, InputDuringTheSearchIsAnsweredOrRefused) {
 
 TEST_F(XboardGame, StatusLineAndMoveNowDuringTheSearch) {
   Start("easy\nst 60\n");
-  engine->Send("e2e4\n");
-  usleep(300000);
-  engine->Send(".\n");
+  engine->Send("e2e4\n.\n");
   const std::string status =
       AwaitMatch(*engine, R"(stat01: (\d+ \d+ \d+ \d+ \d+)\n)", &seen, 10000);
   ASSERT_FALSE(status.empty()) << engine->output();
@@ -108,7 +107,7 @@ class XboardPondering : public XboardGame {
     engine->Send("e2e4\n");
     EXPECT_TRUE(board.Play(NextMove()));
     const std::string hint = AwaitMatch(*engine, R"(Hint: (\S+)\n)", &seen);
-    usleep(1500000);  // well into the ponder search
+    EXPECT_TRUE(Thinks()) << "the ponder search shows no line\n" << engine->output();
     return hint;
   }
   Board board;
@@ -177,9 +176,10 @@ TEST_F(XboardPondering, EndOfInputWhilePonderingEndsTheProgram) {
 }
 
 TEST_F(XboardGame, QuitDuringTheSearchStillSendsTheMove) {
-  Start("easy\nst 60\n");
+  // Once the search has shown a line it has a move to send.
+  Start("easy\npost\nst 60\n");
   engine->Send("e2e4\n");
-  usleep(500000);
+  ASSERT_TRUE(Thinks()) << engine->output();
   engine->Send("quit\n");
   Board board;
   ASSERT_TRUE(board.Play("e4"));
@@ -191,10 +191,9 @@ TEST_F(XboardGame, QuitDuringTheSearchStillSendsTheMove) {
 
 TEST_F(XboardGame, ForceDuringTheSearchTakesTheMoveBack) {
   Start("easy\nst 60\n");
-  engine->Send("e2e4\n");
-  usleep(300000);
-  engine->Send("force\n");
-  usleep(500000);
+  // The ping after force is answered once force has stopped the search: no move came before it.
+  engine->Send("e2e4\nforce\nping 9\n");
+  ASSERT_TRUE(Says("pong 9\n")) << engine->output();
   EXPECT_EQ(engine->output().find("move "), std::string::npos);
   // Still in step with the GUI: white to move again after its move in force mode.
   engine->Send("d7d5\nst 1\ngo\n");
@@ -245,9 +244,10 @@ class XboardResults : public XboardGame, public testing::WithParamInterface<Resu
 
 TEST_P(XboardResults, SendsTheResultLine) {
   Start("easy\nsd 2\n");
-  engine->Send(GetParam().setup);
+  // The ping is answered once the engine waits for the next move: after every result line.
+  engine->Send(GetParam().setup + "ping 99\n");
   ASSERT_TRUE(Says(GetParam().result)) << engine->output();
-  usleep(300000);
+  ASSERT_TRUE(Says("pong 99\n")) << engine->output();
   EXPECT_EQ(engine->Wait(), 0);
   EXPECT_EQ(Count(engine->output(), GetParam().result), GetParam().times) << engine->output();
 }
