@@ -50,8 +50,9 @@ foreach(shard RANGE ${last_shard})
     ENVIRONMENT "${BRENIK_WINE_ENVIRONMENT};BRENIK_PERFT_NODES=${BRENIK_PERFT_NODES}")
 endforeach()
 
-# The native suites that hold for the Windows engine as they stand.
-set(BRENIK_WINDOWS_ENGINE_SUITES WindowsEngine XboardSession)
+# The native suites that hold for the Windows engine as they stand; the analysis ones read the
+# input during the search through the Windows input layer.
+set(BRENIK_WINDOWS_ENGINE_SUITES WindowsEngine XboardSession Analysis Analysis/PipedAnalysis)
 if(BRENIK_EPD)
   list(APPEND BRENIK_WINDOWS_ENGINE_SUITES EpdGlue EpdPgn EpdProcess EpdReferee)
 endif()
