@@ -18,6 +18,7 @@
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
@@ -351,11 +352,12 @@ void Test(const char* filename, FILE* unsolved, int screen, int margin) {
     std::printf("file %s does not exist.\n", filename);
     return;
   }
+  if (!AdmitCommandFile(file, filename)) return;
   Print(DISPLAY_ALWAYS, "\n");
   char line[TEST_LINE_SIZE];
   const bool own = std::fgets(line, sizeof line, file) && std::strstr(line, "title");
   if (!own) {
-    std::fclose(file);
+    CloseCommandFile(file);
     TestEPD(filename, unsolved, screen, margin);
     return;
   }
@@ -380,7 +382,7 @@ void Test(const char* filename, FILE* unsolved, int screen, int margin) {
     }
   }
   if (run.positions) PrintSummary(run, 0);
-  std::fclose(file);
+  CloseCommandFile(file);
 }
 
 void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
@@ -389,6 +391,8 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
     std::printf("file %s does not exist.\n", filename);
     return;
   }
+  // Refused before the screened file is opened, which would cut short a run's own output.
+  if (!AdmitCommandFile(file, filename)) return;
   FILE* screened = nullptr;
   if (screen) {
     char name[SCREEN_NAME_SIZE];
@@ -396,13 +400,13 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
     if (length < 0 || length >= SCREEN_NAME_SIZE) {
       std::printf("file name %s is too long for the screened file (at most %d characters).\n",
                   filename, SCREEN_NAME_SIZE - 1 - static_cast<int>(std::strlen(SCREEN_SUFFIX)));
-      std::fclose(file);
+      CloseCommandFile(file);
       return;
     }
     screened = std::fopen(name, "w");
     if (!screened) {
       std::printf("file %s cannot be opened for write.\n", name);
-      std::fclose(file);
+      CloseCommandFile(file);
       return;
     }
   }
@@ -413,7 +417,7 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
   while (ReadTestLine(file, filename, line)) RunEPDRecord(tree, line, epd);
   if (epd.totals.positions) PrintSummary(epd.totals, screen);
   if (screened) std::fclose(screened);
-  std::fclose(file);
+  CloseCommandFile(file);
 }
 
 int OptionTest(SearchBlock*) {
