@@ -110,8 +110,8 @@ TEST_F(CommandFiles, LogAndBookPathsAreRefusedOnceTheLogIsOpen) {
   std::strcpy(log_path, saved);
 }
 
-// A command that reads files of its own hands the reading back to the command file that named
-// it: the file's next line runs before the keyboard's.
+// A command that reads files or runs searches of its own hands the reading back to the command
+// file that named it: the file's next line runs before the keyboard's.
 struct FileCommand {
   const char* name;
   const char* file;  // written as `contents`
@@ -128,6 +128,7 @@ constexpr FileCommand file_commands[] = {
     {"annotate", "g.pgn",
      "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n",
      "annotate g.pgn w 1 0 0.02", "White(4): Qxf7#\n"},
+    {"bench", "unused", "", "bench -30", "Total elapsed time"},
 };
 
 TEST_F(CommandFiles, FileCommandsGoOnReadingTheCommandFile) {
