@@ -34,7 +34,8 @@ const char* Refusal(std::FILE* file) {
   if (IsDirectory(file)) return "ERROR.  %s is a directory\n";
   if (BeingRead(file)) return "ERROR.  %s is being read already\n";
   if (WrittenByProgram(file)) return "ERROR.  %s is being written by this program\n";
-  if (nopen == MAX_COMMAND_FILES) return "ERROR.  %s not read: too many command files open inside each other\n";
+  if (nopen == MAX_COMMAND_FILES)
+    return "ERROR.  %s not read: too many command files open inside each other\n";
   return nullptr;
 }
 

@@ -155,28 +155,36 @@ struct Refused {
 };
 
 constexpr Refused refused[] = {
-    {"input itself, no final newline", "c2", "input c2", "input c2", "ERROR.  c2 is being read already\n", 1},
+    {"input itself, no final newline", "c2", "input c2", "input c2",
+     "ERROR.  c2 is being read already\n", 1},
     {"input itself three times", "c0", "input c0\ninput c0\ninput c0\n", "input c0",
      "ERROR.  c0 is being read already\n", 3},
-    {"test itself", "t.tst", "title self\nsd 1\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nsolution Ra8\ntest t.tst\n",
+    {"test itself", "t.tst",
+     "title self\nsd 1\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nsolution Ra8\ntest t.tst\n",
      "test t.tst", "ERROR.  t.tst is being read already\n", 1},
-    {"screen itself", "c1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8; sd 1;\nscreen c1 50\n", "screen c1 50",
-     "ERROR.  c1 is being read already\n", 1},
-    {"load from the file being read", "p", "title x\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - -\nload p x\n", "input p",
+    {"screen itself", "c1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8; sd 1;\nscreen c1 50\n",
+     "screen c1 50", "ERROR.  c1 is being read already\n", 1},
+    {"load from the file being read", "p",
+     "title x\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - -\nload p x\n", "input p",
      "ERROR.  p is being read already\n", 1},
-    {"input the log", "", "", "input log.001", "ERROR.  log.001 is being written by this program\n", 1},
-    {"test the log", "", "", "test log.001", "ERROR.  log.001 is being written by this program\n", 1},
-    {"load the game file", "", "", "load game.001 x", "ERROR.  game.001 is being written by this program\n", 1},
+    {"input the log", "", "", "input log.001", "ERROR.  log.001 is being written by this program\n",
+     1},
+    {"test the log", "", "", "test log.001", "ERROR.  log.001 is being written by this program\n",
+     1},
+    {"load the game file", "", "", "load game.001 x",
+     "ERROR.  game.001 is being written by this program\n", 1},
     {"input a directory", "", "", "input .", "ERROR.  . is a directory\n", 1},
     {"test a directory", "", "", "test .", "ERROR.  . is a directory\n", 1},
     {"screen a directory", "", "", "screen . 50", "ERROR.  . is a directory\n", 1},
     {"load a directory", "", "", "load . x", "ERROR.  . is a directory\n", 1},
-    {"personality directory", "d.cpf/", "", "personality load d", "ERROR.  d.cpf is a directory\n", 1},
+    {"personality directory", "d.cpf/", "", "personality load d", "ERROR.  d.cpf is a directory\n",
+     1},
 };
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    count++;
   return count;
 }
 
@@ -208,7 +216,8 @@ TEST_F(CommandFiles, NestingCountsEveryOpenCommandFile) {
   auto name = [](int i) { return std::string("f").append(std::to_string(i)).append(".cpf"); };
   for (int i = 1; i <= kChain; i++) {
     std::string text = std::string("sn ").append(std::to_string(1000 + i)).append("\n");
-    if (i < kChain) text.append(i < kInputs ? "input " : "personality load ").append(name(i + 1)).append("\n");
+    if (i < kChain)
+      text.append(i < kInputs ? "input " : "personality load ").append(name(i + 1)).append("\n");
     folder.Write(name(i), text);
   }
   const std::string out = Run(std::string("input ").append(name(1)).append("\nnull 5 5\n")).output;

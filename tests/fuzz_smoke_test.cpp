@@ -228,7 +228,10 @@ std::vector<FileFixture> FileFixtures() {
       {"input itself", {{"c", "input c\nsd 1\n"}}, "input c\n", {}},
       {"input itself, no final newline", {{"c", "input c"}}, "input c\n", {}},
       {"input itself three times", {{"c", "input c\ninput c\ninput c\n"}}, "input c\n", {}},
-      {"start-up file runs itself", {{".brenikrc", "input .brenikrc\ninput c\n"}, {"c", "input c"}}, "", {}},
+      {"start-up file runs itself",
+       {{".brenikrc", "input .brenikrc\ninput c\n"}, {"c", "input c"}},
+       "",
+       {}},
       {"own log and game file",
        {},
        "input log.001\ntest log.001\nscreen log.001 5\nload game.001 x\nevtest log.001\n",
@@ -239,17 +242,22 @@ std::vector<FileFixture> FileFixtures() {
        "test t.tst 1 failed.txt\n",
        {{"failed.txt", "solution Kf1"}}},
       {"EPD file runs itself",
-       {{"c1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; sd 1;\nscreen c1 1000\ntest c1\n"}},
+       {{"c1",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; sd 1;\n"
+         "screen c1 1000\ntest c1\n"}},
        "screen c1 1000\ntest c1\n",
        {{"c1.screened", "bm e4; sd 1;"}}},
       {"garbage personality files",
        {{"brenik.cpf", RandomBytes(random, 3000)},
-        {"g.cpf", "personality 300 1\npersonality 7 nan\npersonality 3 0\npersonality 2\n" + RandomBytes(random, 5000)},
+        {"g.cpf", "personality 300 1\npersonality 7 nan\npersonality 3 0\npersonality 2\n" +
+                      RandomBytes(random, 5000)},
         {"long.cpf", std::string(9000, 'p')}},
        "personality load g\npersonality load long\npersonality list\n",
        {}},
       {"garbage command and test files",
-       {{"r", RandomBytes(random, 6000)}, {"r.epd", RandomBytes(random, 6000)}, {"r.tst", "title\n" + RandomBytes(random, 6000)}},
+       {{"r", RandomBytes(random, 6000)},
+        {"r.epd", RandomBytes(random, 6000)},
+        {"r.tst", "title\n" + RandomBytes(random, 6000)}},
        "input r\ntest r.epd\ntest r.tst\nscreen r.epd 10\nload r.epd x\n",
        {}},
   };
@@ -270,20 +278,30 @@ std::vector<FileFixture> FileFixtures() {
   // Books cut short at every boundary of their layout, and books of noise.
   const std::string book = BuiltBook();
   if (book.size() > 0x20000 + 8) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{0x20000}, std::size_t{0x20000 + 4},
-                             std::size_t{0x20000 + 20}, book.size() / 2 + 0x10000, book.size() - 4, book.size() - 1})
-      fixtures.push_back({"book cut to " + std::to_string(size), {{"book.bin", book.substr(0, size)}}, kBookSession, {}});
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{3}, std::size_t{0x20000}, std::size_t{0x20000 + 4},
+          std::size_t{0x20000 + 20}, book.size() / 2 + 0x10000, book.size() - 4, book.size() - 1})
+      fixtures.push_back({"book cut to " + std::to_string(size),
+                          {{"book.bin", book.substr(0, size)}},
+                          kBookSession,
+                          {}});
   }
   std::string huge_cluster(0x20000, 0);
-  for (int slot = 0; slot < 0x8000; slot++) huge_cluster.replace(4 * slot, 4, "\x00\x00\x02\x00", 4);
-  huge_cluster.append("\xff\xff\xff\xff", 4).append(RandomBytes(random, 40)).append("\x06\x00\x19\x00", 4);
-  fixtures.push_back({"book of noise",
-                      {{"book.bin", RandomBytes(random, 0x20000 + 64) + std::string("\x06\x00\x19\x00", 4)},
-                       {"books.bin", RandomBytes(random, 0x20000 + 64)}},
+  for (int slot = 0; slot < 0x8000; slot++)
+    huge_cluster.replace(4 * slot, 4, "\x00\x00\x02\x00", 4);
+  huge_cluster.append("\xff\xff\xff\xff", 4)
+      .append(RandomBytes(random, 40))
+      .append("\x06\x00\x19\x00", 4);
+  fixtures.push_back(
+      {"book of noise",
+       {{"book.bin", RandomBytes(random, 0x20000 + 64) + std::string("\x06\x00\x19\x00", 4)},
+        {"books.bin", RandomBytes(random, 0x20000 + 64)}},
+       kBookSession,
+       {}});
+  fixtures.push_back({"book cluster longer than the file",
+                      {{"book.bin", huge_cluster}, {"books.bin", huge_cluster}},
                       kBookSession,
                       {}});
-  fixtures.push_back({"book cluster longer than the file", {{"book.bin", huge_cluster}, {"books.bin", huge_cluster}},
-                      kBookSession, {}});
   return fixtures;
 }
 
@@ -311,10 +329,12 @@ TEST(FuzzFiles, HostileFilesEndCleanly) {
     const std::string errors = engine.errors();
     EXPECT_TRUE(status == 0 && !SanitizerReport(errors))
         << "ended with status " << status << " (-1: hung)\nstandard error:\n"
-        << errors.substr(0, 4000) << "\noutput:\n" << engine.output().substr(0, 4000);
+        << errors.substr(0, 4000) << "\noutput:\n"
+        << engine.output().substr(0, 4000);
     EXPECT_EQ(ShortenedFiles(folder, fixture), "");
     for (const auto& [name, text] : fixture.outputs)
-      EXPECT_NE(folder.Read(name).find(text), std::string::npos) << name << ":\n" << folder.Read(name);
+      EXPECT_NE(folder.Read(name).find(text), std::string::npos) << name << ":\n"
+                                                                 << folder.Read(name);
   }
 }
 
