@@ -1,7 +1,5 @@
 #include "epd/glueprocess.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 #include "epd/parse.h"
 #include "epd/record.h"
 #include "epd/san.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -35,27 +34,25 @@ using RecordWork = std::function<bool(EPDRecord*& record, long line_number)>;
 
 struct Files {
   FILE* in = nullptr;
-  FILE* out = nullptr;
+  WholeFile output;     // replaces the old output at the end of the input
+  FILE* out = nullptr;  // output's stream, or null without an output
   Files() = default;
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
   ~Files() {
     if (in) std::fclose(in);
-    if (out) std::fclose(out);
   }
 };
 
-// Writing would empty the input before it is read.
-bool SameFile(const std::string& in, const std::string& out) {
-  struct stat a, b;
-  return in == out || (stat(in.c_str(), &a) == 0 && stat(out.c_str(), &b) == 0 &&
-                       a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+// The output would replace the input it was made from.
+bool InputIsOutput(const std::string& in, const std::string& out) {
+  return in == out || SameFile(in.c_str(), out.c_str());
 }
 
 // Opens the input and, when `out` is given, the output; with `report` the open failures say
 // which file could not be opened.
 bool OpenFiles(const std::string& in, const std::string* out, bool report, Files* files) {
-  if (out && SameFile(in, *out)) {
+  if (out && InputIsOutput(in, *out)) {
     std::printf("%s is both the input and the output file\n", in.c_str());
     return false;
   }
@@ -65,9 +62,12 @@ bool OpenFiles(const std::string& in, const std::string* out, bool report, Files
     return false;
   }
   if (!out) return true;
-  files->out = std::fopen(out->c_str(), "w");
-  if (!files->out && report) std::printf("Can't open %s for writing\n", out->c_str());
-  return files->out != nullptr;
+  if (!OpenWholeFile(&files->output, out->c_str())) {
+    if (report) std::printf("Can't open %s for writing\n", out->c_str());
+    return false;
+  }
+  files->out = files->output.stream;
+  return true;
 }
 
 bool IsComment(const char* line) {
@@ -124,9 +124,16 @@ bool EachRecord(Files& files, const RecordWork& work) {
   return !std::ferror(files.in);
 }
 
+// The records written before a line that fails are kept; a failed write keeps the old output.
 bool Process(const std::string& in, const std::string* out, bool report, const RecordWork& work) {
   Files files;
-  return OpenFiles(in, out, report, &files) && EachRecord(files, work);
+  if (!OpenFiles(in, out, report, &files)) return false;
+  const bool done = EachRecord(files, work);
+  if (files.out && !CommitWholeFile(&files.output)) {
+    std::printf("%s", WholeFileError(&files.output));
+    return false;
+  }
+  return done;
 }
 
 // The record's position in the toolkit, at ply 0; false with a message when it is invalid.
