@@ -13,6 +13,7 @@
 #include "engine/format.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "platform/wholefile.h"
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/pgnread.h"
@@ -180,6 +181,10 @@ void AdoptBook(const BookBuild& build, bool built) {
 void Create(SearchBlock* tree, int nwords, char* words[]) {
   char output[NAME_SIZE];
   if (!OutputName(words[0], output)) return;
+  if (SameFile(words[2], output)) {
+    std::printf("%s is both the input and the output file\n", words[2]);
+    return;
+  }
   FILE* pgn = std::fopen(words[2], "r");
   if (!pgn) {
     std::printf("file %s does not exist.\n", words[2]);

@@ -22,7 +22,7 @@ std::string Target(const char* name) {
 
 // The mode an ordinary fopen would give a new file, or the old file's own.
 mode_t NewMode(const struct stat* old) {
-  if (old) return old->st_mode & 07777;
+  if (old) return old->st_mode & 0777;
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;

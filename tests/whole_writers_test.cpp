@@ -224,13 +224,19 @@ TEST_F(WholeWriters, AKilledRunLeavesTheOldFile) {
   }
 }
 
-TEST_F(WholeWriters, TheFailedPositionsFileMayNotBeTheSuite) {
+TEST_F(WholeWriters, AnOutputThatIsItsInputIsRefused) {
   fs::create_symlink("suite.epd", folder.File("link.epd"));
-  const EngineRun run = Run("sd 2\ntest suite.epd 1 suite.epd\ntest suite.epd 1 link.epd\n");
+  fs::create_symlink("g.pgn", folder.File("g.pgn.can"));
+  fs::create_symlink("g.pgn", folder.File("book.bin"));
+  const EngineRun run = Run("sd 2\ntest suite.epd 1 suite.epd\ntest suite.epd 1 link.epd\n"
+                            "annotate g.pgn w 1 0.5 0.01\nbook create g.pgn 20\n");
   EXPECT_EQ(Count(run.output, "suite.epd is both the input and the output file\n"), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "g.pgn is both the input and the output file\n"), 2u) << run.output;
   EXPECT_EQ(run.output.find("solution "), std::string::npos) << "a position was searched";
+  EXPECT_EQ(run.output.find("parsing pgn"), std::string::npos) << "a book was built";
   EXPECT_EQ(folder.Read("suite.epd"), kSuite);
-  EXPECT_TRUE(fs::is_symlink(folder.File("link.epd")));
+  EXPECT_EQ(folder.Read("g.pgn"), kGame);
+  for (const char* link : {"link.epd", "g.pgn.can", "book.bin"}) EXPECT_TRUE(fs::is_symlink(folder.File(link)));
 }
 
 // Two programs building the book in one folder at the same time: each says what it did, and
