@@ -17,6 +17,7 @@ constexpr int MERGE_DOT = 100000;           // merged records per progress dot
 constexpr int MERGE_LINE = 6000000;         // and per progress line
 constexpr uint32 COUNT_LIMIT = BOOK_COUNT_MASK;
 constexpr int MAX_PERCENT = 100;
+
 // Closes the runs and removes any run file that could not be unlinked while open.
 void RemoveRuns(BookBuild* build) {
   for (int run = 1; run <= build->runs; run++) {

@@ -1,6 +1,6 @@
 // Turning book moves into a book file: the sort buffer and its runs ("sort.N." and an ending
-// of this program's own), the k-way merge
-// that folds equal keys, the filters, and the index, clusters and version word of the output.
+// of this program's own), the k-way merge that folds equal keys, the filters, and the index,
+// clusters and version word of the output.
 #pragma once
 
 #include <cstdio>
