@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "epd/glueprocess.h"
 #include "epd/kit.h"
 #include "epd/moves.h"
 #include "epd/parse.h"
@@ -183,6 +184,32 @@ TEST_F(EpdProcess, EveryProcessorStopsAtTheFirstLineThatIsNoRecord) {
   EXPECT_FALSE(Has(output, "PFGA: EPD record: 3"));
   EXPECT_FALSE(Has(output, "total: "));
   EXPECT_FALSE(Has(output, "no EPD record"));
+  // The processors themselves.
+  folder.Write("two.epd", first + "\r\n" + second + "\r\n");
+  EXPECT_TRUE(EPDFileNormalize(File("two.epd"), File("n2.epd")));
+  EXPECT_FALSE(EPDFileNormalize(File("in.epd"), File("n3.epd")));
+  EXPECT_EQ(folder.Read("n2.epd"), folder.Read("n.epd"));
+  EXPECT_EQ(folder.Read("n3.epd"), folder.Read("n.epd"));
+  EXPECT_TRUE(EPDFileRepair(File("two.epd"), File("r2.epd")));
+  EXPECT_EQ(folder.Read("r2.epd"), folder.Read("r.epd"));
+  EXPECT_TRUE(EPDFilePurge("ce", File("two.epd"), File("o2.epd")));
+  EXPECT_EQ(folder.Read("o2.epd"), folder.Read("o.epd"));
+}
+
+TEST_F(EpdProcess, LoadAndRepairNeedsAValidPosition) {
+  EPDRecord* record =
+      EPDParseRecord("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e2e4 Ng1f3;");
+  ASSERT_NE(record, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(EPDLoadAndRepair(record, 1));
+  const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
+  EXPECT_TRUE(EPDOperandFind(bm, "Nf3") && EPDOperandFind(bm, "e4"));
+  EPDRecordRelease(record);
+  record = EPDParseRecord("8/8/8/8/8/8/8/4K3 w - - bm Kd2;");
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(EPDLoadAndRepair(record, 7));
+  EPDRecordRelease(record);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "line 7 is no valid position\n");
 }
 
 // A variation longer than the toolkit's stacks fails its record, not the program.
@@ -213,6 +240,10 @@ TEST_F(EpdProcess, EnumerateCountsLeavesToADepth) {
   EXPECT_TRUE(Has(d2, "KQkq - acd 2; acn 400; acs 0; id \"start\";\n")) << d2;
   EXPECT_TRUE(Has(d2, "KQkq - acd 2; acn 2039; acs 0; id \"kiwi\";\n")) << d2;
   EXPECT_TRUE(Has(folder.Read("d0.epd"), "acd 0; acn 1; acs 0; id \"start\""));
+  unsigned long long total = 0;
+  EXPECT_TRUE(EPDFileEnumerate(1, File("in.epd"), File("d1.epd"), &total));
+  EXPECT_EQ(total, 68u);
+  EXPECT_FALSE(EPDFileEnumerate(1, File("missing.epd"), File("d1.epd"), &total));
 }
 
 struct PerftRecord {
@@ -391,6 +422,17 @@ TEST_F(EpdProcess, ScoreReportsOnlyWhatTheRecordsHold) {
                   "solve acn: 400   mean solve acn: 200.00\n"
                   "unsol: 0   unsol percent: 0.00\n"))
       << output;
+  EPDScoreStats stats;
+  ASSERT_TRUE(EPDFileScore(File("noacs.epd"), &stats));
+  EXPECT_TRUE(stats.have_acd && stats.have_acn);
+  EXPECT_FALSE(stats.have_acs);
+  EXPECT_EQ(stats.total_count, 2);
+  EXPECT_EQ(stats.solved_count, 2);
+  EXPECT_EQ(stats.unsolved_count, 0);
+  EXPECT_EQ(stats.total_acn, 400);
+  EXPECT_EQ(stats.solved_acd, 10);
+  EXPECT_EQ(stats.unsolved_acd, 0);
+  EXPECT_FALSE(EPDFileScore(File("missing.epd"), &stats));
 }
 
 }  // namespace
