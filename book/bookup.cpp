@@ -260,14 +260,12 @@ void Random(int nwords, char* words[]) {
     std::printf("usage:  book random <n>\n");
     return;
   }
-  const int n = std::atoi(words[2]);
-  if (n == 0) {
-    book_random = 0;
+  book_random = std::atoi(words[2]);
+  if (book_random == 0) {
     book_selection_width = SEARCH_ALL_WIDTH;
     Print(DISPLAY_ALWAYS, "play best book line after search.\n");
     Print(DISPLAY_ALWAYS, "  ..book selection width set to 99.\n");
-  } else if (n == 1) {
-    book_random = 1;
+  } else if (book_random == 1) {
     Print(DISPLAY_ALWAYS, "choose from book moves randomly (using weights.)\n");
   } else {
     Print(DISPLAY_ALWAYS, "valid options are 0-1.\n");

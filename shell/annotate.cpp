@@ -199,7 +199,7 @@ bool ChooseSides(const Settings& s, bool annotate[2]) {
   else if (!std::strcmp(s.colours, "b"))
     annotate[black] = true;
   else
-    Print(DISPLAY_ALWAYS, "invalid color argument, retry\n");
+    Print(DISPLAY_ALWAYS, "invalid color specification, retry\n");
   return annotate[white] || annotate[black];
 }
 
@@ -356,8 +356,8 @@ void AnnotateSuggestion(Run& run, SearchBlock* tree, int wtm, int suggested) {
     side ^= 1;
     UnmakeMove(tree, ply, side, path.moves[ply]);
   }
-  std::fprintf(run.out, " %s)%s\n", AnnotateVtoNAG(value, wtm, s.format == FORMAT_HTML, 0),
-               s.suffix);
+  std::fprintf(run.out, " %s)%s\n",
+               AnnotateVtoNAG(value, wtm, s.format == FORMAT_HTML, s.format == FORMAT_TEX), s.suffix);
 }
 
 void WriteGameEnd(const Run& run, SearchBlock* tree, int wtm) {
