@@ -177,6 +177,8 @@ constexpr Refused refused[] = {
     {"test a directory", "", "", "test .", "ERROR.  . is a directory\n", 1},
     {"screen a directory", "", "", "screen . 50", "ERROR.  . is a directory\n", 1},
     {"load a directory", "", "", "load . x", "ERROR.  . is a directory\n", 1},
+    {"test a directory, keeping the old failed file", "failed.txt", "kept problem\n",
+     "test . 1 failed.txt", "ERROR.  . is a directory\n", 1},
     {"personality directory", "d.cpf/", "", "personality load d", "ERROR.  d.cpf is a directory\n",
      1},
 };
