@@ -9,8 +9,10 @@
 #include "engine/kingsafety.h"
 #include "engine/print.h"
 #include "engine/reductions.h"
+#include "platform/wholefile.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
@@ -26,7 +28,6 @@ struct PersonalityTerm {
 };
 
 constexpr int PERSONALITY_TERMS = 256;
-constexpr int MAX_NESTING = 8;  // personality files loaded from personality files
 constexpr const char* EXTENSION = ".cpf";
 constexpr const char* RULE = "==================================================";
 
@@ -81,11 +82,12 @@ void WriteReal(FILE* file, int index, double value) {
 
 void Save(const char* argument) {
   const std::string name = FileName(argument);
-  FILE* file = std::fopen(name.c_str(), "w");
-  if (!file) {
+  WholeFile whole;
+  if (!OpenWholeFile(&whole, name.c_str())) {
     Print(DISPLAY_ALWAYS, "ERROR.  Unable to open %s for writing\n", argument);
     return;
   }
+  FILE* file = whole.stream;
   Print(DISPLAY_INFO, "saving to file \"%s\"\n", name.c_str());
   std::fprintf(file, "# Brenik v%s personality file\n", version);
   for (int i = 0; i < DEFINED_TERMS; i++) {
@@ -94,7 +96,7 @@ void Save(const char* argument) {
     if (term.type == TERM_REAL) WriteReal(file, i, *term.real);
   }
   std::fprintf(file, "exit\n");
-  if (std::fclose(file) != 0) Print(DISPLAY_ALWAYS, "ERROR.  Unable to write %s\n", name.c_str());
+  if (!CommitWholeFile(&whole)) Print(DISPLAY_ALWAYS, "%s", WholeFileError(&whole));
 }
 
 // A line of a personality file as a command: cut at its comment, a carriage return as a blank.
@@ -107,15 +109,12 @@ void PrepareLine(char* line) {
 void Load(SearchBlock* tree, const char* argument) {
   const std::string name = FileName(argument);
   Print(DISPLAY_INFO, "Loading personality file %s\n", name.c_str());
-  if (loading >= MAX_NESTING) {
-    Print(DISPLAY_ALWAYS, "ERROR.  personality files nested more than %d deep\n", MAX_NESTING);
-    return;
-  }
   FILE* file = std::fopen(name.c_str(), "r");
   if (!file) {
     Print(DISPLAY_ALWAYS, "ERROR.  Unable to open personality file %s\n", name.c_str());
     return;
   }
+  if (!AdmitCommandFile(file, name.c_str())) return;
   loading++;
   char line[BUFFER_SIZE];
   while (!exit_loading && std::fgets(line, sizeof line, file)) {
@@ -125,7 +124,7 @@ void Load(SearchBlock* tree, const char* argument) {
   }
   exit_loading = false;
   loading--;
-  std::fclose(file);
+  CloseCommandFile(file);
 }
 
 // "personality <term> <values...>"

@@ -43,6 +43,9 @@ TEST_F(StartUp, PlainStartShowsBookMessagesBannerAndProcessors) {
   EXPECT_FALSE(Has(run.output, "feature done=0"));
   EXPECT_TRUE(folder.Exists("log.001"));
   EXPECT_TRUE(folder.Exists("game.001"));
+  // A thread count set before the banner is named in it; one thread is the plain banner.
+  EXPECT_TRUE(Has(Run("", {"mt=2"}).output, "\nBrenik v25.6 (2 threads)\n\nmachine has "));
+  EXPECT_TRUE(Has(Run("", {"mt=1"}).output, "\nBrenik v25.6\n\nmachine has "));
 }
 
 TEST_F(StartUp, XboardAnnouncedFirst) {
@@ -109,6 +112,21 @@ TEST_F(StartUp, StartupFileWithoutFinalNewline) {
   const EngineRun run = Run("perft 1\n");
   EXPECT_TRUE(Has(run.output, "[last/book.bin]"));
   EXPECT_TRUE(Has(run.output, "total moves=20 "));
+}
+
+// A command file run from the start-up file hands the reading back to it, and one that runs
+// itself is refused rather than keeping the program from starting.
+TEST_F(StartUp, StartupFileGoesOnAfterTheCommandFilesItRuns) {
+  folder.Write(".brenikrc", "input inner\nnull 4 4\ninput self\nnull 5 5\n");
+  folder.Write("inner", "null 3 3\n");
+  folder.Write("self", "input self");
+  const EngineRun run = Run("perft 1\n");
+  EXPECT_EQ(run.status, 0);
+  const std::size_t inner = Position(run.output, "null move:  R = 3 + depth / 3\n");
+  EXPECT_GT(Position(run.output, "null move:  R = 4 + depth / 4\n"), inner);
+  EXPECT_GT(Position(run.output, "ERROR.  self is being read already\n"), inner);
+  EXPECT_GT(Position(run.output, "total moves=20"),
+            Position(run.output, "null move:  R = 5 + depth / 5\n"));
 }
 
 TEST_F(StartUp, DefaultPersonalityIsLoaded) {
@@ -206,11 +224,12 @@ TEST_F(StartUp, OverlongPathSettingIsRefused) {
   EXPECT_TRUE(Has(run.output, "[./book.bin]"));
 }
 
-TEST_F(StartUp, UnreadableInputEndsWithStatusOne) {
+TEST_F(StartUp, UnreadableStartupFileIsSkipped) {
   std::filesystem::create_directory(folder.File(".brenikrc"));
   const EngineRun run = Run("perft 1\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Has(run.output, "ERROR!  input I/O stream is unreadable, exiting.\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Has(run.output, "ERROR.  the start-up file is a directory\n")) << run.output;
+  EXPECT_TRUE(Has(run.output, "total moves=20")) << run.output;
 }
 
 TEST_F(StartUp, EndOfInputAndQuitEndCleanly) {
