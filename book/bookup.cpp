@@ -1,6 +1,7 @@
 #include "book/bookup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -180,13 +181,19 @@ void AdoptBook(const BookBuild& build, bool built) {
 void Create(SearchBlock* tree, int nwords, char* words[]) {
   char output[NAME_SIZE];
   if (!OutputName(words[0], output)) return;
+  // No ply below 1 takes a move: the book would be empty.
+  const long long plies = std::strtoll(words[3], nullptr, 10);
+  if (plies < 1 || plies > INT_MAX) {
+    Print(DISPLAY_ALWAYS, "ERROR.  maxply must be from 1 to %d\n", INT_MAX);
+    return;
+  }
   FILE* pgn = std::fopen(words[2], "r");
   if (!pgn) {
     std::printf("file %s does not exist.\n", words[2]);
     return;
   }
   ResetPGN();
-  const int maxply = std::atoi(words[3]);
+  const int maxply = static_cast<int>(plies);
   BookBuild build;
   BookBuildStart(&build, output, nwords >= 5 ? std::atoi(words[4]) : 0,
                  nwords >= 6 ? std::atof(words[5]) / 100 : 0.0);

@@ -9,10 +9,12 @@
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
+#include "engine/memory.h"
 #include "engine/pawns.h"
 #include "engine/print.h"
 #include "engine/timecontrol.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
 
@@ -59,6 +61,10 @@ bool Resize(const TableCommand& table) {
     allow_memory = 0;
     if (xboard) Print(DISPLAY_ALWAYS, "Warning--  xboard 'memory' option disabled\n");
   }
+  if (!SizeText(args[1])) {
+    Print(DISPLAY_ALWAYS, "ERROR.  %s is not a size: bytes, or K, M or G after the number\n", args[1]);
+    return false;
+  }
   const std::int64_t size = atoiKMB(args[1]);
   if (size < table.minimum) {
     Print(DISPLAY_ALWAYS, "%s", table.minimum_error);
@@ -85,6 +91,13 @@ int TableSize(const TableCommand& table) {
   Print(DISPLAY_INFO, " (%s entries).\n", DisplayKMB(entries, 1));
   InitializeHashTables(entries != before);
   return OPTION_DONE;
+}
+
+// The bytes the table takes when its size command is given megabytes; SIZE_MAX when that is
+// more than can be addressed.
+std::size_t TableBytes(const TableCommand& table, uint64 megabytes) {
+  if (megabytes > (SIZE_MAX >> 20)) return SIZE_MAX;
+  return PowerOfTwoFloor((megabytes << 20) / table.entry_bytes) * table.entry_bytes;
 }
 
 // Runs a composed size line through the interpreter as if it had been typed.
@@ -118,7 +131,15 @@ int OptionMemory(SearchBlock* tree) {
   const auto hash = static_cast<long long>(PowerOfTwoFloor(uint64(megabytes)));
   const auto pawns = static_cast<long long>(PowerOfTwoFloor(uint64(megabytes - hash)));
   // A busy engine runs the memory line again once the search has stopped.
-  if (RunLine(tree, "hash %lldM\n", hash) == OPTION_BUSY) return OPTION_BUSY;
+  if (thinking || pondering) return OPTION_BUSY;
+  // Both tables change or neither: the new pair must fit while the old one is still held.
+  if (!MemoryAvailable(TableBytes(transposition_table, uint64(hash)),
+                       pawns ? TableBytes(pawn_table, uint64(pawns)) : 0)) {
+    Print(DISPLAY_ALWAYS, "ERROR - %lld megabytes of memory are not available, the hash tables "
+                          "keep their sizes\n", megabytes);
+    return OPTION_DONE;
+  }
+  RunLine(tree, "hash %lldM\n", hash);
   // A power of two goes to the transposition table whole; the pawn table keeps its size.
   if (pawns) RunLine(tree, "hashp %lldM\n", pawns);
   return OPTION_DONE;

@@ -18,6 +18,7 @@
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 
 namespace {
@@ -275,7 +276,7 @@ void RunEPDRecord(SearchBlock* tree, const std::string& record, EPDRun& epd) {
   // An sd holds for this record only.
   search_depth = epd.depth;
   if (sd.start != std::string::npos) {
-    search_depth = std::atoi(sd.operand.c_str());
+    search_depth = IntegerValue(sd.operand.c_str());
     Print(DISPLAY_ALWAYS, "search depth %d\n", search_depth);
   }
   if (moves.start == std::string::npos && !epd.screen)
@@ -430,7 +431,7 @@ int OptionTest(SearchBlock*) {
       return OPTION_DONE;
     }
   }
-  if (nargs > 2) early_exit = std::atoi(args[2]);
+  if (nargs > 2) early_exit = IntegerValue(args[2]);
   RunSuite(args[1], unsolved, 0, 0);
   if (unsolved) std::fclose(unsolved);
   return OPTION_DONE;
@@ -442,6 +443,6 @@ int OptionScreen(SearchBlock*) {
     std::printf("usage:  screen <filename> score-margin\n");
     return OPTION_DONE;
   }
-  RunSuite(args[1], nullptr, 1, std::atoi(args[2]));
+  RunSuite(args[1], nullptr, 1, IntegerValue(args[2]));
   return OPTION_DONE;
 }

@@ -1,6 +1,7 @@
 // The engine settings commands through the interpreter: hash table sizes and xboard's memory,
 // adaptive sizing, the search tunables, the skill setting, pondering and the small settings.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "shell/option.h"
 #include "shell/protocol.h"
 #include "shell/settings.h"
+#include "tests/address_space.h"
 #include "tests/command_runner.h"
 #include "tests/engine_process.h"
 #include "tests/support.h"
@@ -90,6 +92,33 @@ TEST_F(Settings, XboardWarnsThatItsMemoryOptionIsOverridden) {
   // The path table is no part of xboard's memory.
   EXPECT_EQ(RunCommand("phash 1M").text.find("Warning"), std::string::npos);
   EXPECT_EQ(allow_memory, 1);
+}
+
+// The memory command's tables change as a pair or not at all: 2^40 megabytes can be had on no
+// machine, while the 16 megabytes for the pawn table would fit on any.
+TEST_F(Settings, MemoryThatCannotBeHadAsAWholeChangesNeitherTable) {
+  const uint64 hash = hash_table_size, pawns = pawn_hash_table_size;
+  EXPECT_EQ(RunCommand("memory 1099511627792").text,
+            "ERROR - 1099511627792 megabytes of memory are not available, the hash tables keep "
+            "their sizes\n");
+  EXPECT_EQ(hash_table_size, hash);
+  EXPECT_EQ(pawn_hash_table_size, pawns);
+  EXPECT_EQ(allow_memory, 1);
+  // Room for either new table but not for both: the transposition table alone would grow.
+  const long in_use = AddressSpaceInUse();
+  if (!in_use) GTEST_SKIP() << "no /proc/self/statm";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(in_use + (1200L << 20));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  allow_memory = 1;
+  const std::string text = RunCommand("memory 1536").text;
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_EQ(text, "ERROR - 1536 megabytes of memory are not available, the hash tables keep their "
+                  "sizes\n");
+  EXPECT_EQ(hash_table_size, hash);
+  EXPECT_EQ(pawn_hash_table_size, pawns);
 }
 
 TEST_F(Settings, MemorySplitsBetweenTheTables) {
