@@ -167,9 +167,12 @@ int OptionAdaptive(SearchBlock*) {
 void AdaptiveHashSizing(SearchBlock* tree) {
   TimeSet(1);
   time_limit /= 100;
-  // The optimal size holds what a search of the normal length would store.
-  const std::int64_t optimal = std::int64_t{time_limit} * adaptive_hash / ADAPTIVE_ROUNDING *
-                               ADAPTIVE_ROUNDING;
+  // The optimal size holds what a search of the normal length would store; a rate beyond any
+  // machine's gives the largest size.
+  const std::int64_t seconds = time_limit;
+  const std::int64_t optimal = seconds > 0 && adaptive_hash > INT64_MAX / seconds
+                                   ? INT64_MAX / ADAPTIVE_ROUNDING * ADAPTIVE_ROUNDING
+                                   : seconds * adaptive_hash / ADAPTIVE_ROUNDING * ADAPTIVE_ROUNDING;
   Print(DISPLAY_INFO, "optimal=%lld\n", static_cast<long long>(optimal));
   const std::int64_t low = adaptive_hash_min, high = std::max(adaptive_hash_max, low);
   const std::int64_t h = std::clamp(optimal, low, high);

@@ -157,6 +157,10 @@ TEST_F(Settings, AdaptiveSizingFollowsTheTimeControl) {
   const std::string equal = RunCommand("level 0 60 0").text;
   EXPECT_NE(equal.find("hash table memory = 2M bytes"), std::string::npos) << equal;
   EXPECT_NE(equal.find("pawn hash table memory = 384K bytes"), std::string::npos) << equal;
+  // A speed that no product with the time can hold asks for the largest table.
+  RunCommand("adaptive 99999999999999999999 1M 2M 256K 512K");
+  const std::string fastest = RunCommand("level 0 60 0").text;
+  EXPECT_NE(fastest.find("hash table memory = 2M bytes"), std::string::npos) << fastest;
 }
 
 TEST_F(Settings, NullMoveLateMovePruningAndReductions) {
