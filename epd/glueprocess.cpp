@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -300,6 +301,13 @@ const char* ResultMove(const EPDRecord* record) {
   return nullptr;
 }
 
+// The counts come from a file: a sum beyond 64 bits stays at the largest.
+long long SaturatedSum(long long sum, long long value) {
+  long long result = 0;
+  if (__builtin_add_overflow(sum, value, &result)) return value < 0 ? LLONG_MIN : LLONG_MAX;
+  return result;
+}
+
 bool Score(EPDRecord*& record, ScoreStats* stats) {
   const EPDOperation* am = EPDOperationFindIndex(record, EPD_OP_AM);
   const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
@@ -314,9 +322,10 @@ bool Score(EPDRecord*& record, ScoreStats* stats) {
   stats->total_count++;
   for (int i = 0; i < SCORED_COUNT; i++) {
     if (!stats->have[i]) continue;
-    const long long value = std::atoll(values[i]);
-    stats->total[i] += value;
-    (solved ? stats->solved : stats->unsolved)[i] += value;
+    const long long value = std::strtoll(values[i], nullptr, 10);
+    stats->total[i] = SaturatedSum(stats->total[i], value);
+    long long& group = (solved ? stats->solved : stats->unsolved)[i];
+    group = SaturatedSum(group, value);
   }
   (solved ? stats->solved_count : stats->unsolved_count)++;
   return true;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -100,13 +99,13 @@ void ReadMoveRange(const char* text, Settings& s) {
     return;
   }
   char* end = nullptr;
-  const long long first = std::strtoll(text, &end, 10);
+  std::strtoll(text, &end, 10);
   if (end == text) return;
-  s.first = static_cast<int>(std::clamp<long long>(first, INT_MIN, INT_MAX));
+  s.first = IntegerValue(text);
   if (*end != '-') return;
   const char* second = end + 1;
-  const long long last = std::strtoll(second, &end, 10);
-  if (end != second) s.last = static_cast<int>(std::clamp<long long>(last, INT_MIN, INT_MAX));
+  std::strtoll(second, &end, 10);
+  if (end != second) s.last = IntegerValue(second);
 }
 
 bool ParseArguments(Settings& s) {

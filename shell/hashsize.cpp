@@ -62,7 +62,8 @@ bool Resize(const TableCommand& table) {
     if (xboard) Print(DISPLAY_ALWAYS, "Warning--  xboard 'memory' option disabled\n");
   }
   if (!SizeText(args[1])) {
-    Print(DISPLAY_ALWAYS, "ERROR.  %s is not a size: bytes, or K, M or G after the number\n", args[1]);
+    Print(DISPLAY_ALWAYS, "ERROR.  %s is not a size: bytes, or K, M or G after the number\n",
+          args[1]);
     return false;
   }
   const std::int64_t size = atoiKMB(args[1]);
@@ -170,9 +171,10 @@ void AdaptiveHashSizing(SearchBlock* tree) {
   // The optimal size holds what a search of the normal length would store; a rate beyond any
   // machine's gives the largest size.
   const std::int64_t seconds = time_limit;
-  const std::int64_t optimal = seconds > 0 && adaptive_hash > INT64_MAX / seconds
-                                   ? INT64_MAX / ADAPTIVE_ROUNDING * ADAPTIVE_ROUNDING
-                                   : seconds * adaptive_hash / ADAPTIVE_ROUNDING * ADAPTIVE_ROUNDING;
+  const std::int64_t product = seconds > 0 && adaptive_hash > INT64_MAX / seconds
+                                   ? INT64_MAX
+                                   : seconds * adaptive_hash;
+  const std::int64_t optimal = product / ADAPTIVE_ROUNDING * ADAPTIVE_ROUNDING;
   Print(DISPLAY_INFO, "optimal=%lld\n", static_cast<long long>(optimal));
   const std::int64_t low = adaptive_hash_min, high = std::max(adaptive_hash_max, low);
   const std::int64_t h = std::clamp(optimal, low, high);

@@ -1,7 +1,7 @@
 #include "shell/numbers.h"
 
-#include <climits>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +42,7 @@ bool ReadReal(const char* text, double low, double high, const char* what, doubl
 
 bool SizeText(const char* text) {
   for (const char* c = text; *c; c++)
-    if (std::isalpha(static_cast<unsigned char>(*c)) && !std::strchr(SIZE_LETTERS, *c)) return false;
+    if (std::isalpha(static_cast<unsigned char>(*c)) && !std::strchr(SIZE_LETTERS, *c))
+      return false;
   return true;
 }

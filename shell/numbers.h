@@ -1,5 +1,5 @@
-// Numbers in command tokens: every value a command or a personality file gives is read here,
-// so that no text can overflow an int or reach the search outside the range it works in.
+// Numbers in the tokens of commands and personality files, read so that no text overflows an
+// int or reaches the search outside the range the search works in.
 #pragma once
 
 // The leading integer of a token as atoi reads it, held at the int range instead of

@@ -34,8 +34,10 @@ constexpr const char* RULE = "==================================================
 
 constexpr PersonalityTerm personality_packet[] = {
     {"search options", TERM_HEADING, nullptr, nullptr, 0, 0},
-    {"check extension", TERM_INTEGER, &check_depth, nullptr, -MAX_DEPTH_SETTING, MAX_CHECK_EXTENSION},
-    {"null-move reduction", TERM_INTEGER, &null_depth, nullptr, -MAX_DEPTH_SETTING, MAX_DEPTH_SETTING},
+    {"check extension", TERM_INTEGER, &check_depth, nullptr, -MAX_DEPTH_SETTING,
+     MAX_CHECK_EXTENSION},
+    {"null-move reduction", TERM_INTEGER, &null_depth, nullptr, -MAX_DEPTH_SETTING,
+     MAX_DEPTH_SETTING},
     // The search divides the depth by it.
     {"null-move adaptive divisor", TERM_INTEGER, &null_divisor, nullptr, 1, INT_MAX},
     {"LMR min distance to frontier", TERM_INTEGER, &LMR_rdepth, nullptr, -MAX_DEPTH_SETTING,
