@@ -91,7 +91,7 @@ TEST(TablebaseCommand, ABuildWithoutTheProberGivesOneMessage) {
 #ifndef _WIN32
   GTEST_SKIP() << "the native build has the prober";
 #endif
-  RootBlock();
+  NewGame();
   for (int i = 0; i < 2; i++)
     EXPECT_EQ(RunCommand("egtb").text, "ERROR, endgame tablebases are not available in this build.\n");
   EXPECT_EQ(EGTBlimit, 0);
