@@ -55,17 +55,20 @@ constexpr TableCommand pawn_table = {
 
 uint64 PowerOfTwoFloor(uint64 n) { return n ? uint64(1) << HighestBit(n) : 0; }
 
+// A size with a letter that is no size letter (1T) is refused, not read as its number alone.
+bool SizeOrError(const char* text) {
+  if (SizeText(text)) return true;
+  Print(DISPLAY_ALWAYS, "ERROR.  %s is not a size: bytes, or K, M or G after the number\n", text);
+  return false;
+}
+
 // Resizes the table to the size in args[1]; false when the size is refused.
 bool Resize(const TableCommand& table) {
   if (table.ends_memory_option) {
     allow_memory = 0;
     if (xboard) Print(DISPLAY_ALWAYS, "Warning--  xboard 'memory' option disabled\n");
   }
-  if (!SizeText(args[1])) {
-    Print(DISPLAY_ALWAYS, "ERROR.  %s is not a size: bytes, or K, M or G after the number\n",
-          args[1]);
-    return false;
-  }
+  if (!SizeOrError(args[1])) return false;
   const std::int64_t size = atoiKMB(args[1]);
   if (size < table.minimum) {
     Print(DISPLAY_ALWAYS, "%s", table.minimum_error);
@@ -158,6 +161,8 @@ int OptionAdaptive(SearchBlock*) {
       "adaptive estimated NPS =  %s\n", "adaptive minimum hsize =  %s\n",
       "adaptive maximum hsize =  %s\n", "adaptive minimum psize =  %s\n",
       "adaptive maximum psize =  %s\n"};
+  for (int i = 0; i < ADAPTIVE_VALUES; i++)
+    if (!SizeOrError(args[i + 1])) return OPTION_DONE;
   for (int i = 0; i < ADAPTIVE_VALUES; i++) {
     *settings[i] = std::max<std::int64_t>(atoiKMB(args[i + 1]), 0);
     Print(DISPLAY_INFO, labels[i], DisplayKMB(uint64(*settings[i]), 1));

@@ -62,6 +62,9 @@ TEST_F(CommandNumbers, OutOfRangeValuesAreRefusedAndChangeNothing) {
            Case{"null 2147483647 3", "ERROR.  the null-move reduction must be from -129 to 129\n"},
            Case{"hash 1T", "ERROR.  1T is not a size: bytes, or K, M or G after the number\n"},
            Case{"hash 1e9", "ERROR.  1e9 is not a size: bytes, or K, M or G after the number\n"},
+           Case{"hashp 2P", "ERROR.  2P is not a size: bytes, or K, M or G after the number\n"},
+           Case{"adaptive 1M 1M 2T 64K 1M",
+                "ERROR.  2T is not a size: bytes, or K, M or G after the number\n"},
            Case{"log 99999999999", "ERROR.  the log number must be from 0 to 1073741823\n"},
            Case{"noise 1e300", "ERROR.  noise must be at most 1e+12 seconds\n"},
        })
