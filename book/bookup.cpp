@@ -1,6 +1,7 @@
 #include "book/bookup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -181,6 +182,12 @@ void AdoptBook(const BookBuild& build, bool built) {
 void Create(SearchBlock* tree, int nwords, char* words[]) {
   char output[NAME_SIZE];
   if (!OutputName(words[0], output)) return;
+  // No ply below 1 takes a move: the book would be empty.
+  const long long plies = std::strtoll(words[3], nullptr, 10);
+  if (plies < 1 || plies > INT_MAX) {
+    Print(DISPLAY_ALWAYS, "ERROR.  maxply must be from 1 to %d\n", INT_MAX);
+    return;
+  }
   if (SameFile(words[2], output)) {
     std::printf("%s is both the input and the output file\n", words[2]);
     return;
@@ -191,7 +198,7 @@ void Create(SearchBlock* tree, int nwords, char* words[]) {
     return;
   }
   ResetPGN();
-  const int maxply = std::atoi(words[3]);
+  const int maxply = static_cast<int>(plies);
   BookBuild build;
   BookBuildStart(&build, output, nwords >= 5 ? std::atoi(words[4]) : 0,
                  nwords >= 6 ? std::atof(words[5]) / 100 : 0.0);

@@ -1,5 +1,6 @@
 #include "engine/format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,9 @@ constexpr uint32 CS_PER_MINUTE = 6000;
 constexpr uint32 CS_PER_HOUR = 360000;
 constexpr int64_t LONGEST_TARGET = 359999;  // longer targets are not shown
 constexpr int TWO_TIMES_WIDTH = 13;
+
+// Beyond mate every score reads "infnty"; held there, no score overflows when negated.
+int Bounded(int value) { return std::clamp(value, -MATE - 1, MATE + 1); }
 
 // Scores arrive from the side to move; the texts are from White's side.
 bool WhiteIsBetter(int value, int wtm) { return (wtm ? value : -value) > 0; }
@@ -28,6 +32,7 @@ const char* FormatTime(char* out, size_t size, uint32 cs, bool padded) {
 
 const char* DisplayEvaluation(int value, int wtm) {
   static char out[32];
+  value = Bounded(value);
   const int magnitude = std::abs(value);
   const bool white_better = WhiteIsBetter(value, wtm);
   if (magnitude > MATE)
@@ -47,6 +52,7 @@ const char* DisplayEvaluation(int value, int wtm) {
 
 const char* DisplayEvaluationKibitz(int value, int wtm) {
   static char out[32];
+  value = Bounded(value);
   const int magnitude = std::abs(value);
   const bool white_better = WhiteIsBetter(value, wtm);
   if (magnitude > MATE)

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,11 @@
 #include "platform/wholefile.h"
 #include "shell/annotatehtml.h"
 #include "shell/annotatetex.h"
+#include "shell/clock.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
 #include "shell/pgnread.h"
@@ -39,6 +42,9 @@ constexpr int SEARCH_ANNOTATE = 4;       // Iterate's search type
 constexpr int RESEARCH_FACTOR = 3;       // alternatives and single moves get three times the time
 constexpr int NOT_SEARCHED_YET = -999999;
 constexpr int LAST_MOVE = 999;
+constexpr double MAX_MARGIN = 10000;     // pawns: far beyond any score, still no overflow
+// Seconds; three times the time still fits a centisecond limit.
+constexpr double MAX_TIME = MAX_CLOCK_CS / 100;
 constexpr int MINUTE_TEXT_FROM = 6000;   // centiseconds: longer limits show as minutes
 constexpr int SUGGESTED_DEPTH = 1;       // a suggested line must come from a deeper search
 constexpr int PLAYED_DEPTH = 2;          // as must the line of the move played
@@ -88,6 +94,22 @@ bool CopyName(char* target, const char* word, const char* what) {
   return true;
 }
 
+// "N" is from move N on, "N-M" moves N to M; a number that is missing leaves its bound alone.
+void ReadMoveRange(const char* text, Settings& s) {
+  if (!std::strchr(text, '-')) {
+    s.first = IntegerValue(text);
+    return;
+  }
+  char* end = nullptr;
+  std::strtoll(text, &end, 10);
+  if (end == text) return;
+  s.first = IntegerValue(text);
+  if (*end != '-') return;
+  const char* second = end + 1;
+  std::strtoll(second, &end, 10);
+  if (end != second) s.last = IntegerValue(second);
+}
+
 bool ParseArguments(Settings& s) {
   constexpr int WORDS = 7;
   char* words[WORDS];
@@ -108,13 +130,16 @@ bool ParseArguments(Settings& s) {
   } else if (!CopyName(s.player, words[2], "player name")) {
     return false;
   }
-  if (std::strchr(words[3], '-'))
-    std::sscanf(words[3], "%d-%d", &s.first, &s.last);
-  else
-    s.first = std::atoi(words[3]);
-  s.margin = static_cast<int>(std::atof(words[4]) * 100);
-  s.time = static_cast<int>(std::atof(words[5]) * 100);
-  if (count > 6) s.nmoves = std::atoi(words[6]);
+  ReadMoveRange(words[3], s);
+  double margin = 0, time = 0;
+  int nmoves = s.nmoves;
+  if (!ReadReal(words[4], -MAX_MARGIN, MAX_MARGIN, "the margin", &margin) ||
+      !ReadReal(words[5], 0, MAX_TIME, "the time", &time) ||
+      (count > 6 && !ReadInteger(words[6], -INT_MAX, INT_MAX, "nmoves", &nmoves)))
+    return false;
+  s.margin = static_cast<int>(margin * 100);
+  s.time = static_cast<int>(time * 100);
+  s.nmoves = nmoves;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/display.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -42,6 +43,7 @@ void DisplayChessBoard(FILE* stream, Position pos) {
 namespace {
 
 constexpr long MAX_LINE_LENGTH = 1000;  // wider than any terminal, well inside the line buffers
+constexpr double MAX_NOISE_SECONDS = 1e12;  // far beyond any search, well inside a 64-bit count
 
 struct DisplayClass {
   int bit;
@@ -252,6 +254,11 @@ int OptionNoise(SearchBlock*) {
     return OPTION_DONE;
   }
   const double seconds = std::atof(args[1]);
+  // No number, or none that a count of centiseconds holds.
+  if (std::isnan(seconds) || seconds > MAX_NOISE_SECONDS) {
+    Print(DISPLAY_ALWAYS, "ERROR.  noise must be at most %g seconds\n", MAX_NOISE_SECONDS);
+    return OPTION_DONE;
+  }
   noise_level = seconds > 0 ? uint64(seconds * 100) : 0;
   Print(DISPLAY_INFO, "noise level set to %.2f seconds.\n", noise_level / 100.0);
   return OPTION_DONE;

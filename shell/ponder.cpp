@@ -93,8 +93,9 @@ bool InputPolled() { return !batch_mode && (xboard || StandardInputIsTerminal())
 
 int Ponder(int wtm) {
   SearchBlock* tree = block[0];
-  if (!ponder || over || force || !InputPolled() || CheckInput()) return PONDER_NONE;
+  // A guess made for an earlier position is no hint for this one.
   std::strcpy(ponder_text, "none");
+  if (!ponder || over || force || !InputPolled() || CheckInput()) return PONDER_NONE;
   if (ponder_move && !VerifyMove(tree, 0, wtm, ponder_move)) {
     IllegalPonderMove(1, true);
     Print(DISPLAY_ALWAYS, "ERROR.  move=%d  %x\n", ponder_move, ponder_move);

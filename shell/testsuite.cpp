@@ -19,6 +19,7 @@
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/openfiles.h"
 #include "shell/option.h"
 
@@ -277,7 +278,7 @@ void RunEPDRecord(SearchBlock* tree, const std::string& record, EPDRun& epd) {
   // An sd holds for this record only.
   search_depth = epd.depth;
   if (sd.start != std::string::npos) {
-    search_depth = std::atoi(sd.operand.c_str());
+    search_depth = IntegerValue(sd.operand.c_str());
     Print(DISPLAY_ALWAYS, "search depth %d\n", search_depth);
   }
   if (moves.start == std::string::npos && !epd.screen)
@@ -447,7 +448,7 @@ int OptionTest(SearchBlock*) {
       return OPTION_DONE;
     }
   }
-  if (nargs > 2) early_exit = std::atoi(args[2]);
+  if (nargs > 2) early_exit = IntegerValue(args[2]);
   // A suite that never ran leaves the old file as it was.
   if (RunSuite(args[1], unsolved.stream, 0, 0) && unsolved.stream && !CommitWholeFile(&unsolved))
     Print(DISPLAY_ERROR, "%s", WholeFileError(&unsolved));
@@ -460,6 +461,6 @@ int OptionScreen(SearchBlock*) {
     std::printf("usage:  screen <filename> score-margin\n");
     return OPTION_DONE;
   }
-  RunSuite(args[1], nullptr, 1, std::atoi(args[2]));
+  RunSuite(args[1], nullptr, 1, IntegerValue(args[2]));
   return OPTION_DONE;
 }

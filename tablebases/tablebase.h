@@ -15,7 +15,9 @@ constexpr unsigned TB_WDL_WIN = 4;
 constexpr unsigned TB_NO_ANSWER = 0xFFFFFFFFu;
 
 // Sets the prober up on a path list (directories separated as the platform does) and returns
-// the largest number of men its tables cover, 0 when none were found.
+// the largest number of men its tables cover, 0 when none were found, TB_NOT_BUILT in a build
+// without the prober.
+constexpr int TB_NOT_BUILT = -1;
 int TablebaseInit(const char* path);
 
 // Win/draw/loss of ply's position, for positions without castling rights and with a

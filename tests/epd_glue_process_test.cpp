@@ -386,6 +386,17 @@ TEST_F(EpdProcess, LocateCooksFromCe30720) {
   EXPECT_EQ(Count(output, "PFLC"), 3u) << output;
 }
 
+// Counts read from the file are summed without overflowing: a sum past 64 bits stays there.
+TEST_F(EpdProcess, ScoreSumsBeyondSixtyFourBitsStayAtTheLargest) {
+  folder.Write("big.epd",
+               "4k3/8/8/8/8/8/8/4K3 w - - acn 9223372036854775807; bm Ke2; pv Ke2;\n"
+               "4k3/8/8/8/8/8/8/4K3 w - - acn 99999999999999999999; bm Ke2; pv Ke2;\n");
+  const std::string output = Run("epdscor big.epd\n");
+  EXPECT_TRUE(Has(output, "total acn: 9223372036854775807   mean total acn: "
+                          "4611686018427387904.00\n"))
+      << output;
+}
+
 TEST_F(EpdProcess, ScoreReportsOnlyWhatTheRecordsHold) {
   folder.Write("none.epd", "4k3/8/8/8/8/8/8/4K3 w - - pv Ke2;\n");
   folder.Write("some.epd",

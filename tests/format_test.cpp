@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "engine/timecontrol.h"
@@ -38,6 +39,9 @@ TEST(Format, EvaluationFromWhitesSide) {
       {32769, 1, " +infnty", "+infnty"},
       {32769, 0, " -infnty", "-infnty"},
       {-40000, 1, " -infnty", "-infnty"},
+      {INT_MIN, 1, " -infnty", "-infnty"},
+      {INT_MIN, 0, " +infnty", "+infnty"},
+      {INT_MAX, 0, " -infnty", "-infnty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " wtm " << c.wtm);

@@ -64,8 +64,9 @@ TEST_F(IterateAnswer, CheckmateAtTheRoot) {
 
 TEST_F(IterateAnswer, TablebaseMoveWithoutSearching) {
   const std::string path = std::string(BRENIK_SHARED_DIR) + "/syzygy";
-  EGTBlimit = TablebaseInit(path.c_str());
-  if (EGTBlimit == 0) GTEST_SKIP() << "no Syzygy tables in " << path << " (or no prober in this build)";
+  const int men = TablebaseInit(path.c_str());
+  if (men <= 0) GTEST_SKIP() << "no Syzygy tables in " << path << " (or no prober in this build)";
+  EGTBlimit = men;
   EXPECT_EQ(Run("8/8/8/4k3/8/8/8/R3K3 w - - 0 1"), TBWIN);
   EXPECT_EQ(last_root_value, TBWIN);
   EXPECT_EQ(output.find("variation ("), std::string::npos) << output;  // no iteration ran

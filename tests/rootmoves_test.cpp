@@ -121,7 +121,7 @@ class RootTablebase : public RootList {
     largest = TablebaseInit(path.c_str());
   }
   void SetUp() override {
-    if (!largest)
+    if (largest <= 0)
       GTEST_SKIP() << "no Syzygy tables in " BRENIK_SHARED_DIR "/syzygy (or no prober in this build)";
     RootList::SetUp();
     EGTBlimit = largest;

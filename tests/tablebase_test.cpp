@@ -4,8 +4,10 @@
 #include <string>
 
 #include "engine/position.h"
+#include "engine/rootmoves.h"
 #include "engine/searchpath.h"
 #include "tablebases/tablebase.h"
+#include "tests/command_runner.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
@@ -19,7 +21,7 @@ class Tablebase : public testing::Test {
     if (!std::filesystem::exists(path + "/KRvK.rtbw"))
       GTEST_SKIP() << "no Syzygy tables in " << path;
     static const int men = TablebaseInit(path.c_str());
-    if (men == 0) GTEST_SKIP() << "no tablebase prober in this build";
+    if (men <= 0) GTEST_SKIP() << "no tablebase prober in this build";
     ASSERT_GE(men, 5);
   }
   // WDL of the FEN's position (no castling, reversible count 0).
@@ -82,4 +84,15 @@ TEST_F(Tablebase, TheSearchScoresACaptureIntoAWonEnding) {
   EXPECT_EQ(r.value, TBWIN) << r.text;
   EXPECT_EQ(r.line.end_reason, END_TABLEBASE) << r.text;
   EXPECT_GT(block[0]->stats.tb_hit_count, 0u);
+}
+
+// A build without the prober says so once and nothing else: no search of the path, no switch.
+TEST(TablebaseCommand, ABuildWithoutTheProberGivesOneMessage) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the native build has the prober";
+#endif
+  NewGame();
+  for (int i = 0; i < 2; i++)
+    EXPECT_EQ(RunCommand("egtb").text, "ERROR, endgame tablebases are not available in this build.\n");
+  EXPECT_EQ(EGTBlimit, 0);
 }
