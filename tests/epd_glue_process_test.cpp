@@ -16,6 +16,8 @@
 #include "epd/record.h"
 #include "epd/san.h"
 #include "tests/epd_glue_support.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -169,22 +171,14 @@ struct PerftRecord {
 // The rows of the perft table with at most `most` leaves, by depth, as four-field records.
 std::map<int, std::vector<PerftRecord>> PerftRecords(unsigned long long most) {
   std::map<int, std::vector<PerftRecord>> rows;
-  std::ifstream in(std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::string fen, depth, nodes;
-    if (!std::getline(row, fen, '\t') || !std::getline(row, depth, '\t') || !(row >> nodes))
-      continue;
-    if (std::stoull(nodes) > most) continue;
-    std::istringstream fields(fen);
+  for (const PerftRow& row : PerftRows(most)) {
+    std::istringstream fields(row.fen);
     std::string field, four;
     for (int i = 0; i < 4 && fields >> field; i++) {
       if (i) four += ' ';
       four += field;
     }
-    rows[std::stoi(depth)].push_back({four, std::stoull(nodes)});
+    rows[row.depth].push_back({four, row.nodes});
   }
   return rows;
 }
@@ -198,7 +192,7 @@ std::string DepthName(int depth) {
 // The counts of epdenum against the perft table (the toolkit's own tests take the larger rows).
 TEST_F(EpdProcess, EnumerateMatchesThePerftTable) {
   const auto rows = PerftRecords(100000);
-  if (rows.empty()) GTEST_SKIP() << "no perft table";
+  if (rows.empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   std::string input;
   for (const auto& [depth, records] : rows) {
     std::string text;
