@@ -75,7 +75,7 @@ constexpr Suite suites[] = {{"wac", 0, 0}, {"bk", 0, 0},    {"ecm", 0, 0},     {
                             {"sbd", 0, 0}, {"lct2", 0, 20}, {"kaufman", 2, 2}, {"nolot", 0, 0}};
 
 TEST_F(EpdProcess, NormalizeAndRepairEverySuite) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
+  if (!std::filesystem::exists(SUITES + "wac.epd")) PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   std::string input;
   for (const Suite& suite : suites)
     input += "epdpfdn " + SUITES + suite.name + ".epd n." + suite.name + "\nepdpfdr " + SUITES +
@@ -241,7 +241,7 @@ std::vector<bool> TestVerdicts(const std::string& output) {
 // The analysis of every record, scored, judges each position as the test command does at the
 // same depth.
 TEST_F(EpdProcess, AnalyzeWinAtChessAndScoreIt) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
+  if (!std::filesystem::exists(SUITES + "wac.epd")) PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   const std::string output = Run("sd 3\nepdpfga " + SUITES + "wac.epd wac.out\nepdscor wac.out\n");
   EXPECT_EQ(Count(output, "PFGA: EPD record: "), 300u);
   EXPECT_TRUE(Has(output, "PFGA: EPD record: 300 ID: WAC.300\n"));
