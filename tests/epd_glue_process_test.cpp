@@ -77,7 +77,8 @@ constexpr Suite suites[] = {{"wac", false, 0}, {"bk", true, 0},    {"ecm", false
 
 // A '#' line is no record: a suite that begins with one stops every processor at once.
 TEST_F(EpdProcess, ACommentLineEndsTheProcessor) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
+  if (!std::filesystem::exists(SUITES + "wac.epd"))
+    PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   std::string input;
   for (const Suite& suite : suites)
     input += "epdpfdn " + SUITES + suite.name + ".epd n." + suite.name + "\n";
@@ -93,7 +94,8 @@ TEST_F(EpdProcess, ACommentLineEndsTheProcessor) {
 // The suites' records without their comment lines, kaufman's two records without the ';' after
 // bm included (their id is read as more best moves).
 TEST_F(EpdProcess, NormalizeAndRepairEverySuite) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
+  if (!std::filesystem::exists(SUITES + "wac.epd"))
+    PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   std::string input;
   for (const Suite& suite : suites) {
     std::string records;
@@ -326,7 +328,8 @@ std::vector<bool> TestVerdicts(const std::string& output) {
 // The analysis of every record, scored, judges each position as the test command does at the
 // same depth.
 TEST_F(EpdProcess, AnalyzeWinAtChessAndScoreIt) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
+  if (!std::filesystem::exists(SUITES + "wac.epd"))
+    PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   const std::string output = Run("sd 3\nepdpfga " + SUITES + "wac.epd wac.out\nepdscor wac.out\n");
   EXPECT_EQ(Count(output, "PFGA: EPD record: "), 300u);
   EXPECT_TRUE(Has(output, "PFGA: EPD record: 300 ID: WAC.300\n"));

@@ -235,7 +235,8 @@ TEST_F(EvaluateTest, PieceTerms) {
 
 TEST_F(EvaluateTest, ColourFlipSymmetryOnSuitePositions) {
   const auto positions = SharedEpdPositions();
-  if (positions.empty()) PEER_OR_DATA_MISSING() << "shared EPD data not found under " << SharedDataDir();
+  if (positions.empty())
+    PEER_OR_DATA_MISSING() << "shared EPD data not found under " << SharedDataDir();
   for (const auto& fen : positions) {
     if (!SetRootFen(tree.get(), fen)) continue;
     ExpectFlipSymmetric(1, game_wtm, fen);
