@@ -17,6 +17,7 @@
 #include "epd/parse.h"
 #include "epd/san.h"
 #include "epd/text.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -128,13 +129,23 @@ bool EGHostGameText(std::string* text) {
 
 namespace {
 
-bool WritePGN(const std::string& name, const char* mode) {
+bool AppendPGN(const std::string& name) {
   std::string text;
   if (!EGHostGameText(&text)) return false;
-  FILE* file = std::fopen(name.c_str(), mode);
+  FILE* file = std::fopen(name.c_str(), "a");
   if (!file) return false;
   const bool written = std::fputs(text.c_str(), file) >= 0;
   return std::fclose(file) == 0 && written;
+}
+
+// A saved game replaces the old file only once it is written whole.
+bool SavePGN(const std::string& name) {
+  std::string text;
+  if (!EGHostGameText(&text)) return false;
+  WholeFile file;
+  if (!OpenWholeFile(&file, name.c_str())) return false;
+  std::fputs(text.c_str(), file.stream);
+  return CommitWholeFile(&file);
 }
 
 }  // namespace
@@ -197,9 +208,9 @@ void EPDSortMovesBySAN() {
   for (int i = 0; i < count; i++) epd_generation.base[i] = moves[i].second;
 }
 
-bool EGAppendPGN(const EGTokens& tokens) { return WritePGN(tokens[1], "a"); }
+bool EGAppendPGN(const EGTokens& tokens) { return AppendPGN(tokens[1]); }
 
-bool EGSavePGN(const EGTokens& tokens) { return WritePGN(tokens[1], "w"); }
+bool EGSavePGN(const EGTokens& tokens) { return SavePGN(tokens[1]); }
 
 bool EGDisplayPGN(const EGTokens&) {
   std::string text;

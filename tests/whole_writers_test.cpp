@@ -51,6 +51,7 @@ const std::vector<Writer>& Writers() {
       {"epdpfdn suite.epd @", "normal.epd", "", ""},
       {"epdenum 1 suite.epd @", "enum.epd", "Enumeration to depth", ""},
       {"epdpfga suite.epd @", "analysed.epd", "", ""},
+      {"epdspgn @", "game.pgn", "", "EG fault: a problem occurred during epdspgn processing"},
 #endif
   };
   return writers;
@@ -151,7 +152,8 @@ TEST_F(WholeWriters, LinksToAFullDeviceReportTheFailure) {
 TEST_F(WholeWriters, TheFullDeviceByNameReportsTheFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
   std::size_t named = 0;
-  for (const Writer& writer : Writers()) named += writer.command.find('@') != std::string::npos;
+  for (const Writer& writer : Writers())
+    named += writer.command.find('@') != std::string::npos && writer.error.empty();
   const EngineRun run = Run(Session(FullDevice));
   EXPECT_EQ(Count(run.output, "ERROR: unable to write /dev/full ("), named) << run.output;
   for (const Writer& writer : Writers())
