@@ -45,7 +45,6 @@ constexpr int LAST_MOVE = 999;
 constexpr double MAX_MARGIN = 10000;     // pawns: far beyond any score, still no overflow
 // Seconds; three times the time still fits a centisecond limit.
 constexpr double MAX_TIME = MAX_CLOCK_CS / 100;
-constexpr int MINUTE_TEXT_FROM = 6000;   // centiseconds: longer limits show as minutes
 constexpr int SUGGESTED_DEPTH = 1;       // a suggested line must come from a deeper search
 constexpr int PLAYED_DEPTH = 2;          // as must the line of the move played
 constexpr const char ARG_DELIMITERS[] = " \t;";
@@ -167,15 +166,6 @@ std::string SidesText(const Run& run) {
   return "";
 }
 
-const char* TimeText(int cs) {
-  static char text[32];
-  if (cs < MINUTE_TEXT_FROM)
-    std::snprintf(text, sizeof text, "%.2f", cs / 100.0);
-  else
-    std::snprintf(text, sizeof text, "%u:%02u", cs / 6000u, cs / 100u % 60u);
-  return text;
-}
-
 void WriteGameHead(const Run& run) {
   FILE* out = run.out;
   const char* suffix = run.s.suffix;
@@ -203,7 +193,8 @@ void WriteGameHead(const Run& run) {
   if (!sides.empty()) std::fprintf(out, "{%s}%s\n", sides.c_str(), suffix);
   std::fprintf(out, "{using a scoring margin of %s pawns.}%s\n",
                DisplayEvaluationKibitz(run.s.margin, 1), suffix);
-  std::fprintf(out, "{search time limit is %s}%s\n%s\n", TimeText(run.s.time), suffix, suffix);
+  std::fprintf(out, "{search time limit is %s}%s\n%s\n",
+               DisplayTimeKibitz(static_cast<uint32>(run.s.time)), suffix, suffix);
 }
 
 // Which sides this game is annotated for; false (with the message) when the player or colour
@@ -404,7 +395,8 @@ void WriteGameEnd(const Run& run, SearchBlock* tree, int wtm) {
   if (!sides.empty()) std::fprintf(out, "%s%s\n", sides.c_str(), suffix);
   std::fprintf(out, "using a scoring margin of %s pawns.%s\n",
                DisplayEvaluationKibitz(run.s.margin, wtm), suffix);
-  std::fprintf(out, "search time limit is %s%s\n", TimeText(run.s.time), suffix);
+  std::fprintf(out, "search time limit is %s%s\n",
+               DisplayTimeKibitz(static_cast<uint32>(run.s.time)), suffix);
   std::fprintf(out, " } \\end{flushright}");
 }
 

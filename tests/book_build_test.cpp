@@ -10,6 +10,7 @@
 #include "shell/init.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 #include "tests/temporary_folder.h"
 
@@ -67,7 +68,8 @@ void ExpectBookHolds(const CheckedBook& book, const std::map<std::uint64_t, Expe
 TEST_F(BookBuild, RealGamesMatchAnIndependentCount) {
   const std::string twic = ReadWholeFile(SharedPgn("twic0920.pgn"));
   const std::string carlsen = ReadWholeFile(SharedPgn("carlsen.pgn"));
-  if (twic.empty() || carlsen.empty()) GTEST_SKIP() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
+  if (twic.empty() || carlsen.empty())
+    PEER_OR_DATA_MISSING() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
   folder_.Write("all.pgn", twic + "\n" + carlsen);
   const std::string output = Build("book create all.pgn 60");
   EXPECT_NE(output.find("(4027 games)"), std::string::npos) << output;

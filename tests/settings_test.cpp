@@ -22,6 +22,7 @@
 #include "tests/address_space.h"
 #include "tests/command_runner.h"
 #include "tests/engine_process.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -281,7 +282,7 @@ class Egtb : public testing::Test {
 TEST_F(Egtb, TheSharedTablesAnswerAWonRookEnding) {
   const std::string tables = std::string(BRENIK_SHARED_DIR) + "/syzygy";
   if (!std::filesystem::exists(tables + "/KRPvKR.rtbw"))
-    GTEST_SKIP() << "no KRPvKR tables in " << tables;
+    PEER_OR_DATA_MISSING() << "no KRPvKR tables in " << tables;
   // The rook on e1 hangs: the tables answer at once with the capture into a won ending.
   const std::string out = Run("tbpath=" + tables + "\negtb\ntbpath=" + folder.path() +
                               "\negtb\nsetboard 8/8/8/3k4/8/8/1P6/K3r2R w - - 0 1\nst 5\ngo\n");

@@ -8,6 +8,7 @@
 #include "engine/searchpath.h"
 #include "tablebases/tablebase.h"
 #include "tests/command_runner.h"
+#include "tests/missing.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
@@ -19,7 +20,7 @@ class Tablebase : public testing::Test {
   void SetUp() override {
     const std::string path = std::string(BRENIK_SHARED_DIR) + "/syzygy";
     if (!std::filesystem::exists(path + "/KRvK.rtbw"))
-      GTEST_SKIP() << "no Syzygy tables in " << path;
+      PEER_OR_DATA_MISSING() << "no Syzygy tables in " << path;
     static const int men = TablebaseInit(path.c_str());
     if (men <= 0) GTEST_SKIP() << "no tablebase prober in this build";
     ASSERT_GE(men, 5);

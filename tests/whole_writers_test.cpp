@@ -15,6 +15,7 @@
 
 #include "tests/book_validator.h"
 #include "tests/engine_folder.h"
+#include "tests/missing.h"
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST_F(WholeWriters, AnOutputThatIsItsInputIsRefused) {
 // the book is whole.
 TEST_F(WholeWriters, TwoBookBuildsInOneFolder) {
   const std::string games = ReadWholeFile(std::string(BRENIK_SHARED_DIR) + "/data/pgn/carlsen.pgn");
-  if (games.empty()) GTEST_SKIP() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
+  if (games.empty())
+    PEER_OR_DATA_MISSING() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
   folder.Write("games.pgn", games);
   for (int round = 0; round < 5; round++) {
     EngineProcess first(Options()), second(Options());

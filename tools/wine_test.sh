@@ -7,10 +7,15 @@
 #                          run every SHARDS-th test of a Windows GoogleTest program, from test
 #                          SHARD on, each in a process of its own (the tests share globals)
 #   native PROGRAM ...     run a native test program that drives the Windows engine
-# Without wine (or the native program) a test exits 77, which CTest counts as skipped.
+# Without wine (or the native program) a test exits 77, which CTest counts as skipped; when CI
+# is set it fails instead, so that a CI run cannot pass without them.
 mode=$1
 shift
 skip() {
+  if [ -n "$CI" ]; then
+    echo "$1: the Windows test fails (CI is set)"
+    exit 1
+  fi
   echo "$1: the Windows test is skipped"
   exit 77
 }
