@@ -15,7 +15,7 @@
 #include "engine/timecontrol.h"
 #include "shell/display.h"
 #include "shell/init.h"
-#include "shell/pgnread.h"
+#include "pgn/pgnread.h"
 #include "shell/protocol.h"
 
 namespace {

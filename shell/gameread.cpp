@@ -15,7 +15,7 @@
 #include "shell/input.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
-#include "shell/pgnread.h"
+#include "pgn/pgnread.h"
 
 namespace {
 

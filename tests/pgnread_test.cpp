@@ -1,5 +1,5 @@
 // The PGN pull reader: tokens, tags, comments and variations, FEN set-up, and the move readers.
-#include "shell/pgnread.h"
+#include "pgn/pgnread.h"
 
 #include <gtest/gtest.h>
 

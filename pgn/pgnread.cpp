@@ -1,4 +1,4 @@
-#include "shell/pgnread.h"
+#include "pgn/pgnread.h"
 
 #include <cstdlib>
 #include <cstring>
