@@ -6,17 +6,17 @@
 
 #include "book/bookbuild.h"
 #include "book/bookfile.h"
+#include "book/books.h"
 #include "book/probe.h"
+#include "engine/boarddisplay.h"
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/format.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
-#include "shell/display.h"
-#include "shell/init.h"
+#include "engine/version.h"
 #include "pgn/pgnread.h"
-#include "shell/protocol.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/boarddisplay.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/makemove.h"

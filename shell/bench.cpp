@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "book/books.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"

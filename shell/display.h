@@ -1,4 +1,4 @@
-// Display and information commands, and the board printer.
+// Display and information commands.
 #pragma once
 
 #include <cstdio>
@@ -7,8 +7,6 @@
 #include "engine/position.h"
 
 struct SearchBlock;
-
-void DisplayChessBoard(FILE* stream, Position pos);
 
 int OptionDisplay(SearchBlock* tree);
 int OptionInfo(SearchBlock* tree);

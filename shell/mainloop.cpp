@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/probe.h"
+#include "engine/boarddisplay.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"

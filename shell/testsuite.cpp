@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "book/books.h"
+#include "engine/boarddisplay.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"

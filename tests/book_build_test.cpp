@@ -6,6 +6,7 @@
 #include <string>
 
 #include "book/bookbuild.h"
+#include "book/books.h"
 #include "book/bookup.h"
 #include "shell/init.h"
 #include "tests/book_validator.h"
