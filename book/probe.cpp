@@ -54,7 +54,6 @@ constexpr int RANGE_START = 999999;
 constexpr float LEARN_SCORE_BOUND = 1.0e6f;
 constexpr int EVAL_WINDOW = 99999;
 constexpr int MAX_PERCENT_SUM = 99;
-constexpr int SEARCH_NORMAL = 1;         // Iterate's search type of a normal search
 constexpr int ROOT_PLY = 1;
 constexpr int REPLY_PLY = 2;
 constexpr int GOOD_MARKS = BOOK_MARK_GOOD | BOOK_MARK_BRILLIANT;

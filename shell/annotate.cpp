@@ -35,7 +35,6 @@ namespace {
 enum AnnotateFormat { FORMAT_PGN, FORMAT_HTML, FORMAT_TEX };
 
 constexpr int NAME_SIZE = 128;           // the PGN file's name and a player's name
-constexpr int SEARCH_ANNOTATE = 4;       // Iterate's search type
 constexpr int RESEARCH_FACTOR = 3;       // alternatives and single moves get three times the time
 constexpr int NOT_SEARCHED_YET = -999999;
 constexpr int LAST_MOVE = 999;

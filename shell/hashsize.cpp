@@ -144,7 +144,7 @@ int OptionAdaptive(SearchBlock*) {
 }
 
 void AdaptiveHashSizing(SearchBlock* tree) {
-  TimeSet(1);
+  TimeSet(SEARCH_NORMAL);
   time_limit /= 100;
   // The optimal size holds what a search of the normal length would store.
   const std::int64_t optimal = std::int64_t{time_limit} * adaptive_hash / ADAPTIVE_ROUNDING *

@@ -319,7 +319,7 @@ bool Think(SearchBlock* tree, int* value) {
     ForgetLastPV();
     display = tree->position;
     tree->ply_status[1] = tree->ply_status[0];
-    *value = Iterate(game_wtm, 1, 0);
+    *value = Iterate(game_wtm, SEARCH_NORMAL, 0);
     search = false;
   }
 }
