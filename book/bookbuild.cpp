@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/print.h"
+#include "platform/wholefile.h"
 
 int book_sort_records = BOOK_SORT_RUN_RECORDS;
 
@@ -15,19 +17,14 @@ constexpr int MERGE_DOT = 100000;           // merged records per progress dot
 constexpr int MERGE_LINE = 6000000;         // and per progress line
 constexpr uint32 COUNT_LIMIT = BOOK_COUNT_MASK;
 constexpr int MAX_PERCENT = 100;
-constexpr int RUN_NAME_SIZE = 32;
-constexpr int TEMP_NAME_SIZE = 160;
-
-void RunName(char* name, int run) { std::snprintf(name, RUN_NAME_SIZE, "sort.%d", run); }
 
 // Closes the runs and removes any run file that could not be unlinked while open.
 void RemoveRuns(BookBuild* build) {
-  char name[RUN_NAME_SIZE];
   for (int run = 1; run <= build->runs; run++) {
     if (build->run_files[run]) std::fclose(build->run_files[run]);
     build->run_files[run] = nullptr;
-    RunName(name, run);
-    std::remove(name);
+    if (!build->run_names[run].empty()) std::remove(build->run_names[run].c_str());
+    build->run_names[run].clear();
   }
   build->runs = 0;
 }
@@ -144,16 +141,16 @@ void WriteBook(BookBuild* build, BookMerge* merge, BookWriter* out, uint32 versi
   if (std::fflush(out->file) != 0) out->write_failed = true;
 }
 
-// Puts the finished file in place of the output. Where an existing or open file cannot be
-// renamed over, the output's handle is closed and the old file removed first.
-bool Install(BookBuild* build, const char* temporary) {
-  if (std::rename(temporary, build->output) == 0) return true;
+// Puts the finished file in place of the output; the handle on the old file is closed first,
+// as a file held open cannot be replaced everywhere.
+bool Install(BookBuild* build, WholeFile* file) {
   if (build->open_output && *build->open_output) {
     std::fclose(*build->open_output);
     *build->open_output = nullptr;
   }
-  std::remove(build->output);
-  return std::rename(temporary, build->output) == 0;
+  if (CommitWholeFile(file)) return true;
+  Print(DISPLAY_ALWAYS, "%s", WholeFileError(file));
+  return false;
 }
 
 void WriteRun(BookBuild* build) {
@@ -164,7 +161,7 @@ void WriteRun(BookBuild* build) {
     return;
   }
   const int run = build->runs + 1;
-  build->run_files[run] = BookSort(&build->records, run);
+  build->run_files[run] = BookSort(&build->records, run, &build->run_names[run]);
   build->runs = run;
   if (!build->run_files[run]) build->failed = true;
 }
@@ -202,20 +199,17 @@ bool BookBuildFinish(BookBuild* build, uint32 version) {
   Print(DISPLAY_ALWAYS, "merging sorted files (%d) (100k/dot)\n", build->runs);
   auto merge = std::make_unique<BookMerge>();
   BookupOpenRuns(merge.get(), build);
-  char temporary[TEMP_NAME_SIZE];
-  std::snprintf(temporary, sizeof temporary, "%s.tmp", build->output);
-  BookWriter out{std::fopen(temporary, "wb"), 0, false, false, {}};
+  WholeFile file;
   bool built = false;
-  if (!out.file) {
-    Print(DISPLAY_ALWAYS, "ERROR!  unable to create %s\n", temporary);
+  if (!OpenWholeFile(&file, build->output)) {
+    Print(DISPLAY_ALWAYS, "ERROR!  unable to create %s\n", build->output);
   } else {
+    BookWriter out{file.stream, 0, false, false, {}};
     WriteBook(build, merge.get(), &out, version);
-    if (std::fclose(out.file) != 0) out.write_failed = true;
     if (out.write_failed) Print(DISPLAY_ALWAYS, "ERROR!  write failed, disk probably full.\n");
     if (out.too_large)
       Print(DISPLAY_ALWAYS, "ERROR!  the book would pass 2 GB, more than its index can address\n");
-    built = !out.write_failed && !out.too_large && Install(build, temporary);
-    if (!built) std::remove(temporary);
+    built = !out.write_failed && !out.too_large && Install(build, &file);
   }
   BookBuildAbandon(build);
   if (build->saturated_counts)
@@ -228,18 +222,16 @@ int BookupCompare(const BookSortRecord& a, const BookSortRecord& b) {
   return a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
 }
 
-FILE* BookSort(std::vector<BookSortRecord>* records, int run) {
+FILE* BookSort(std::vector<BookSortRecord>* records, int run, std::string* name) {
   std::sort(records->begin(), records->end(),
             [](const BookSortRecord& a, const BookSortRecord& b) { return BookupCompare(a, b) < 0; });
-  char name[RUN_NAME_SIZE];
-  RunName(name, run);
-  FILE* file = std::fopen(name, "wb+");
+  FILE* file = CreateUniqueFile("sort." + std::to_string(run), name);
   if (!file) {
     std::printf("ERROR.  unable to open sort output file\n");
     records->clear();
     return nullptr;
   }
-  std::remove(name);
+  if (std::remove(name->c_str()) == 0) name->clear();
   std::vector<unsigned char> bytes(records->size() * BOOK_SORT_RECORD_BYTES);
   for (std::size_t i = 0; i < records->size(); i++)
     BookSortRecordOut(&bytes[i * BOOK_SORT_RECORD_BYTES], (*records)[i]);

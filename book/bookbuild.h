@@ -1,8 +1,10 @@
-// Turning book moves into a book file: the sort buffer and its runs ("sort.N"), the k-way merge
-// that folds equal keys, the filters, and the index, clusters and version word of the output.
+// Turning book moves into a book file: the sort buffer and its runs ("sort.N." and an ending
+// of this program's own), the k-way merge that folds equal keys, the filters, and the index,
+// clusters and version word of the output.
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "book/bookfile.h"
@@ -16,14 +18,15 @@ extern int book_sort_records;
 
 struct BookBuild {
   const char* output;     // file to write, in the current directory
-  FILE** open_output;     // a handle that may hold the output open, closed when the system
-                          // replaces no open file (null none)
+  FILE** open_output;     // a handle that may hold the output open, closed before the new
+                          // file takes its place (null none)
   bool main_book;         // play counts (book.bin) or percentages (a selection book)
   int minplay;
   double win_lose_ratio;  // wins / losses a move needs, 0 none
   std::vector<BookSortRecord> records;
   int runs;
   FILE* run_files[BOOK_MAX_RUNS + 1];  // open, and already unlinked where the system allows
+  std::string run_names[BOOK_MAX_RUNS + 1];  // those still to be removed at the end
   bool failed;            // a run could not be written: the build ends with no book
   // Counters of the closing statistics.
   int moves_parsed;
@@ -46,9 +49,10 @@ void BookBuildAbandon(BookBuild* build);
 
 // -1, 0 or 1 by the unsigned keys.
 int BookupCompare(const BookSortRecord& a, const BookSortRecord& b);
-// Sorts the records and writes them to the new run file "sort.<run>", which is unlinked at
-// once so that no run outlives the build; the open file, rewound, or null when that failed.
-FILE* BookSort(std::vector<BookSortRecord>* records, int run);
+// Sorts the records and writes them to a new run file "sort.<run>." and an ending no other
+// program shares, unlinked at once where the system allows so that no run outlives the build
+// (*name keeps the name otherwise); the open file, rewound, or null when that failed.
+FILE* BookSort(std::vector<BookSortRecord>* records, int run, std::string* name);
 
 // The runs, merged: each call hands out the record with the smallest key, equal keys from the
 // lowest run first.

@@ -17,6 +17,7 @@
 #include "engine/timecontrol.h"
 #include "engine/version.h"
 #include "pgn/pgnread.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -189,6 +190,10 @@ void AdoptBook(const BookBuild& build, bool built) {
 void Create(SearchBlock* tree, int nwords, char* words[], PgnSetUp set_up) {
   char output[NAME_SIZE];
   if (!OutputName(words[0], output)) return;
+  if (SameFile(words[2], output)) {
+    std::printf("%s is both the input and the output file\n", words[2]);
+    return;
+  }
   FILE* pgn = std::fopen(words[2], "r");
   if (!pgn) {
     std::printf("file %s does not exist.\n", words[2]);
@@ -269,14 +274,12 @@ void Random(int nwords, char* words[]) {
     std::printf("usage:  book random <n>\n");
     return;
   }
-  const int n = std::atoi(words[2]);
-  if (n == 0) {
-    book_random = 0;
+  book_random = std::atoi(words[2]);
+  if (book_random == 0) {
     book_selection_width = SEARCH_ALL_WIDTH;
     Print(DISPLAY_ALWAYS, "play best book line after search.\n");
     Print(DISPLAY_ALWAYS, "  ..book selection width set to 99.\n");
-  } else if (n == 1) {
-    book_random = 1;
+  } else if (book_random == 1) {
     Print(DISPLAY_ALWAYS, "choose from book moves randomly (using weights.)\n");
   } else {
     Print(DISPLAY_ALWAYS, "valid options are 0-1.\n");

@@ -11,7 +11,6 @@
 #include "book/bookfile.h"
 #include "book/books.h"
 #include "engine/gamestate.h"
-#include "engine/iterate.h"
 #include "engine/print.h"
 
 int learn = 1;
@@ -117,8 +116,8 @@ void WriteFailed(const char* what) {
 
 void LearnAfterMove(int value, int depth) {
   if (learning && moves_out_of_book > 0 && learn_value == 0) LearnValue(value, depth);
-  // Only book moves join the line: a move out of book would repeat the last probe's record.
-  if (book_move && learn_positions_count < LEARN_POSITIONS - 1) {
+  // Every move joins the line; one out of book repeats what the last probe left behind.
+  if (learn_positions_count < LEARN_POSITIONS - 1) {
     learn_seekto[learn_positions_count] = book_learn_seekto;
     learn_key[learn_positions_count] = book_learn_key;
     learn_nmoves[learn_positions_count] = book_learn_nmoves;
@@ -151,22 +150,15 @@ int LearnFunction(int value, int depth, int rating_difference, int negative) {
   return static_cast<int>(std::clamp<double>(std::trunc(product), INT_MIN, INT_MAX));
 }
 
-// Results are scaled by L / 10 exactly, so that every range, not only multiples of ten, keeps
-// its proportion.
 int LearnAdjust(int value) {
   if (learning < ADJUST_DIVISOR) return 0;
-  return static_cast<int>(static_cast<int64_t>(value) * ADJUST_DIVISOR / learning);
+  return value / (learning / ADJUST_DIVISOR);
 }
 
 bool LearnBook() {
   if (!book_file || !learn) return true;
   if (std::abs(learn_value) != learning) learn_value = LearnAdjust(learn_value);
   learn = 0;
-  // Nothing learned (an unfinished line, or a draw) must not pull learned values towards 0.
-  if (learn_value == 0 || learn_positions_count == 0) {
-    ForgetLine();
-    return true;
-  }
   Print(DISPLAY_INFO, "LearnBook() updating book database\n");
   int choices = 0;
   for (int i = 0; i < LEARN_POSITIONS; i++) choices += learn_nmoves[i] > 1;

@@ -17,6 +17,7 @@
 #include "epd/parse.h"
 #include "epd/san.h"
 #include "epd/text.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ std::string StandardSAN(const EPDMove* move) {
 
 // A tag value between quotes, with quotes and backslashes escaped.
 std::string TagLine(int index, const char* value) {
-  std::string line = std::string("[") + tag_names[index] + " \"";
+  std::string line = std::string("[") + EPDTagName(index) + " \"";
   for (const char* p = value ? value : ""; *p; p++) {
     if (*p == '"' || *p == '\\') line += '\\';
     line += *p;
@@ -65,7 +66,7 @@ std::string TagLine(int index, const char* value) {
 std::string Roster(const EPDGame* game, const char* result_value) {
   std::string text;
   for (int i = 0; i < EPD_TAG_COUNT; i++)
-    text += TagLine(i, i == EPD_RESULT_TAG ? result_value : game->tags[i]);
+    text += TagLine(i, i == EPD_RESULT_TAG ? result_value : EPDTagGet(game, i));
   return text;
 }
 
@@ -91,7 +92,7 @@ bool GameFileWords(std::vector<std::string>* words) {
 // Plays the words from the initial position into a new game with the default game's tags.
 EPDGame* RebuildGame(const std::vector<std::string>& words) {
   EPDGame* game = EPDGameCreate();
-  for (int i = 0; i < EPD_TAG_COUNT; i++) EPDTagSet(game, i, EGDefaultGame->tags[i]);
+  for (int i = 0; i < EPD_TAG_COUNT; i++) EPDTagSet(game, i, EPDTagGet(EGDefaultGame, i));
   EPDGameSetResult(game, EPDGameGetResult(EGDefaultGame));
   for (const std::string& word : words) {
     EPDListMoves();
@@ -109,8 +110,9 @@ EPDGame* RebuildGame(const std::vector<std::string>& words) {
   return game;
 }
 
-// The PGN text of the engine's game; false when there is none to rebuild.
-bool HostGameText(std::string* text) {
+}  // namespace
+
+bool EGHostGameText(std::string* text) {
   EPDResetToStart();
   if (!EGGamesStartAtInitialPosition()) {
     std::printf("the game did not start from the initial position\n");
@@ -125,13 +127,25 @@ bool HostGameText(std::string* text) {
   return true;
 }
 
-bool WritePGN(const std::string& name, const char* mode) {
+namespace {
+
+bool AppendPGN(const std::string& name) {
   std::string text;
-  if (!HostGameText(&text)) return false;
-  FILE* file = std::fopen(name.c_str(), mode);
+  if (!EGHostGameText(&text)) return false;
+  FILE* file = std::fopen(name.c_str(), "a");
   if (!file) return false;
   const bool written = std::fputs(text.c_str(), file) >= 0;
   return std::fclose(file) == 0 && written;
+}
+
+// A saved game replaces the old file only once it is written whole.
+bool SavePGN(const std::string& name) {
+  std::string text;
+  if (!EGHostGameText(&text)) return false;
+  WholeFile file;
+  if (!OpenWholeFile(&file, name.c_str())) return false;
+  std::fputs(text.c_str(), file.stream);
+  return CommitWholeFile(&file);
 }
 
 }  // namespace
@@ -141,6 +155,10 @@ int EPDTagIndex(const std::string& name) {
     if (name == tag_names[i]) return i;
   return -1;
 }
+
+const char* EPDTagName(int index) { return tag_names[index]; }
+
+const char* EPDTagGet(const EPDGame* game, int index) { return game->tags[index]; }
 
 void EPDTagSet(EPDGame* game, int index, const char* value) {
   EPDMemoryRelease(game->tags[index]);
@@ -154,7 +172,7 @@ int EPDResultCode(const char* marker) {
 }
 
 std::string EPDTagRosterText(const EPDGame* game) {
-  return Roster(game, game->tags[EPD_RESULT_TAG]);
+  return Roster(game, EPDTagGet(game, EPD_RESULT_TAG));
 }
 
 std::string EPDPGNMovetext(const EPDGame* game, int result) {
@@ -176,7 +194,7 @@ std::string EPDPGNMovetext(const EPDGame* game, int result) {
 }
 
 std::string EPDPGNGameText(const EPDGame* game) {
-  const int tagged = EPDResultCode(game->tags[EPD_RESULT_TAG]);
+  const int tagged = EPDResultCode(EPDTagGet(game, EPD_RESULT_TAG));
   const int result = tagged >= 0 ? tagged : EPDGameGetResult(game);
   return Roster(game, result_markers[result]) + "\n" + EPDPGNMovetext(game, result) + "\n";
 }
@@ -190,13 +208,13 @@ void EPDSortMovesBySAN() {
   for (int i = 0; i < count; i++) epd_generation.base[i] = moves[i].second;
 }
 
-bool EGAppendPGN(const EGTokens& tokens) { return WritePGN(tokens[1], "a"); }
+bool EGAppendPGN(const EGTokens& tokens) { return AppendPGN(tokens[1]); }
 
-bool EGSavePGN(const EGTokens& tokens) { return WritePGN(tokens[1], "w"); }
+bool EGSavePGN(const EGTokens& tokens) { return SavePGN(tokens[1]); }
 
 bool EGDisplayPGN(const EGTokens&) {
   std::string text;
-  if (!HostGameText(&text)) return false;
+  if (!EGHostGameText(&text)) return false;
   std::fputs(text.c_str(), stdout);
   return true;
 }
@@ -209,7 +227,7 @@ bool EGDisplayRoster(const EGTokens&) {
 bool EGDisplayTag(const EGTokens& tokens) {
   const int index = KnownTag(tokens[1]);
   if (index < 0) return false;
-  std::fputs(TagLine(index, EGDefaultGame->tags[index]).c_str(), stdout);
+  std::fputs(TagLine(index, EPDTagGet(EGDefaultGame, index)).c_str(), stdout);
   return true;
 }
 

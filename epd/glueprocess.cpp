@@ -1,10 +1,7 @@
 #include "epd/glueprocess.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -20,10 +17,11 @@
 #include "epd/parse.h"
 #include "epd/record.h"
 #include "epd/san.h"
+#include "platform/wholefile.h"
 
 namespace {
 
-constexpr long COOK_MATE_BOUND = 32000;  // a ce above is a mate, not a tablebase win
+constexpr long COOK_CE_BOUND = 30719;  // a ce above counts as a forced mate
 // Search values beyond these are mates; they map onto the EPD ce scale.
 constexpr int CE_MATE_THRESHOLD = 32638;
 constexpr int CE_MATE_BASE = 16384;
@@ -35,27 +33,25 @@ using RecordWork = std::function<bool(EPDRecord*& record, long line_number)>;
 
 struct Files {
   FILE* in = nullptr;
-  FILE* out = nullptr;
+  WholeFile output;     // replaces the old output at the end of the input
+  FILE* out = nullptr;  // output's stream, or null without an output
   Files() = default;
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
   ~Files() {
     if (in) std::fclose(in);
-    if (out) std::fclose(out);
   }
 };
 
-// Writing would empty the input before it is read.
-bool SameFile(const std::string& in, const std::string& out) {
-  struct stat a, b;
-  return in == out || (stat(in.c_str(), &a) == 0 && stat(out.c_str(), &b) == 0 &&
-                       a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+// The output would replace the input it was made from.
+bool InputIsOutput(const std::string& in, const std::string& out) {
+  return in == out || SameFile(in.c_str(), out.c_str());
 }
 
 // Opens the input and, when `out` is given, the output; with `report` the open failures say
 // which file could not be opened.
 bool OpenFiles(const std::string& in, const std::string* out, bool report, Files* files) {
-  if (out && SameFile(in, *out)) {
+  if (out && InputIsOutput(in, *out)) {
     std::printf("%s is both the input and the output file\n", in.c_str());
     return false;
   }
@@ -65,56 +61,34 @@ bool OpenFiles(const std::string& in, const std::string* out, bool report, Files
     return false;
   }
   if (!out) return true;
-  files->out = std::fopen(out->c_str(), "w");
-  if (!files->out && report) std::printf("Can't open %s for writing\n", out->c_str());
-  return files->out != nullptr;
-}
-
-bool IsComment(const char* line) {
-  const char* p = line + std::strspn(line, " \t");
-  return *p == '#';
+  if (!OpenWholeFile(&files->output, out->c_str())) {
+    if (report) std::printf("Can't open %s for writing\n", out->c_str());
+    return false;
+  }
+  files->out = files->output.stream;
+  return true;
 }
 
 void RefuseLine(long line_number, const char* why) {
   std::printf("line %ld %s\n", line_number, why);
 }
 
-// The line as a record; none, with a message, when it is none or has lost a ';' after a move.
-EPDRecord* ParseLine(const char* line, long line_number) {
-  EPDRecord* record = EPDParseRecord(line);
-  if (record && EPDQuotedMoveOperation(record)) {
-    EPDRecordRelease(record);
-    record = nullptr;
-  }
-  if (!record) RefuseLine(line_number, "is no EPD record");
-  return record;
-}
-
-bool WriteText(FILE* out, const char* text, bool newline) {
-  return std::fputs(text, out) >= 0 && (!newline || std::fputc('\n', out) != EOF) &&
-         std::fflush(out) == 0;
-}
-
 bool WriteRecord(FILE* out, EPDRecord* record) {
   char* text = EPDEncode(record);
-  const bool written = WriteText(out, text, true);
+  const bool written =
+      std::fputs(text, out) >= 0 && std::fputc('\n', out) != EOF && std::fflush(out) == 0;
   EPDMemoryRelease(text);
   return written;
 }
 
-// Every record of the input through `work`, and into the output when there is one. Comment
-// lines are copied as they stand.
+// Every record of the input through `work`, and into the output when there is one. The first
+// line that is no record ends the run.
 bool EachRecord(Files& files, const RecordWork& work) {
   char line[EG_LINE_SIZE];
   long line_number = 0;
   while (std::fgets(line, sizeof line, files.in)) {
     line_number++;
-    if (IsComment(line)) {
-      const bool ended = std::strchr(line, '\n') != nullptr;
-      if (files.out && !WriteText(files.out, line, !ended)) return false;
-      continue;
-    }
-    EPDRecord* record = ParseLine(line, line_number);
+    EPDRecord* record = EPDParseRecord(line);
     if (!record) return false;
     bool done = work(record, line_number);
     if (done && files.out) done = WriteRecord(files.out, record);
@@ -124,9 +98,16 @@ bool EachRecord(Files& files, const RecordWork& work) {
   return !std::ferror(files.in);
 }
 
+// The records written before a line that fails are kept; a failed write keeps the old output.
 bool Process(const std::string& in, const std::string* out, bool report, const RecordWork& work) {
   Files files;
-  return OpenFiles(in, out, report, &files) && EachRecord(files, work);
+  if (!OpenFiles(in, out, report, &files)) return false;
+  const bool done = EachRecord(files, work);
+  if (files.out && !CommitWholeFile(&files.output)) {
+    std::printf("%s", WholeFileError(&files.output));
+    return false;
+  }
+  return done;
 }
 
 // The record's position in the toolkit, at ply 0; false with a message when it is invalid.
@@ -142,13 +123,6 @@ void Unlink(EPDRecord* record, EPDOperation* operation) {
   (operation->prev ? operation->prev->next : record->first) = operation->next;
   (operation->next ? operation->next->prev : record->last) = operation->prev;
   EPDOperationRelease(operation);
-}
-
-bool Repair(EPDRecord*& record, long line_number) {
-  if (!LoadValidPosition(record, line_number)) return false;
-  if (EPDRepairRecord(record)) return true;
-  RefuseLine(line_number, "holds a variation too long to follow");
-  return false;
 }
 
 EPDRecord* CePvOnly(const EPDRecord* record) {
@@ -274,7 +248,7 @@ bool ReportCook(EPDRecord*& record, long* counter) {
   const char* ce = EGFirstOperand(record, EPD_OP_CE);
   const char* result = EGFirstOperand(record, EPD_OP_PV);
   const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
-  if (!ce || std::atol(ce) <= COOK_MATE_BOUND || !result || !bm || EPDOperandFind(bm, result))
+  if (!ce || std::atol(ce) <= COOK_CE_BOUND || !result || !bm || EPDOperandFind(bm, result))
     return true;
   std::printf("PFLC: record %ld:   cook: %s", number, result);
   if (const char* id = EGFirstOperand(record, EPD_OP_ID)) std::printf("   ID: %s", id);
@@ -282,16 +256,27 @@ bool ReportCook(EPDRecord*& record, long* counter) {
   return true;
 }
 
-// The analysis operations that epdscor sums, in the order of its report.
-enum Scored : int { ACD, ACN, ACS, SCORED_COUNT };
-constexpr int scored_opcodes[SCORED_COUNT] = {EPD_OP_ACD, EPD_OP_ACN, EPD_OP_ACS};
-
-// The totals of epdscor; an operation missing from one counted record drops out of the report.
-struct ScoreStats {
-  bool have[SCORED_COUNT] = {true, true, true};
-  long long total_count = 0, solved_count = 0, unsolved_count = 0;
-  long long total[SCORED_COUNT] = {}, solved[SCORED_COUNT] = {}, unsolved[SCORED_COUNT] = {};
+// The analysis operations that epdscor sums, in the order of its report, with their flag and
+// their sums over all, solved and unsolved records.
+enum ScoreGroup : int { ALL_RECORDS, SOLVED_RECORDS, UNSOLVED_RECORDS, SCORE_GROUPS };
+struct ScoredOperation {
+  int opcode;
+  bool EPDScoreStats::*have;
+  long long EPDScoreStats::*sums[SCORE_GROUPS];
 };
+constexpr ScoredOperation scored_operations[] = {
+    {EPD_OP_ACD,
+     &EPDScoreStats::have_acd,
+     {&EPDScoreStats::total_acd, &EPDScoreStats::solved_acd, &EPDScoreStats::unsolved_acd}},
+    {EPD_OP_ACN,
+     &EPDScoreStats::have_acn,
+     {&EPDScoreStats::total_acn, &EPDScoreStats::solved_acn, &EPDScoreStats::unsolved_acn}},
+    {EPD_OP_ACS,
+     &EPDScoreStats::have_acs,
+     {&EPDScoreStats::total_acs, &EPDScoreStats::solved_acs, &EPDScoreStats::unsolved_acs}},
+};
+constexpr const ScoredOperation& SCORED_ACN = scored_operations[1];
+constexpr const ScoredOperation& SCORED_ACS = scored_operations[2];
 
 // The move a record's analysis settled on: pv, else pm, else sv, else sm.
 const char* ResultMove(const EPDRecord* record) {
@@ -300,52 +285,52 @@ const char* ResultMove(const EPDRecord* record) {
   return nullptr;
 }
 
-bool Score(EPDRecord*& record, ScoreStats* stats) {
+bool Score(EPDRecord*& record, EPDScoreStats* stats) {
   const EPDOperation* am = EPDOperationFindIndex(record, EPD_OP_AM);
   const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
   const char* result = ResultMove(record);
   if ((!am && !bm) || !result) return true;
   const bool solved = (!am || !EPDOperandFind(am, result)) && (!bm || EPDOperandFind(bm, result));
-  const char* values[SCORED_COUNT];
-  for (int i = 0; i < SCORED_COUNT; i++) {
-    values[i] = EGFirstOperand(record, scored_opcodes[i]);
-    if (!values[i]) stats->have[i] = false;
-  }
+  const ScoreGroup group = solved ? SOLVED_RECORDS : UNSOLVED_RECORDS;
   stats->total_count++;
-  for (int i = 0; i < SCORED_COUNT; i++) {
-    if (!stats->have[i]) continue;
-    const long long value = std::atoll(values[i]);
-    stats->total[i] += value;
-    (solved ? stats->solved : stats->unsolved)[i] += value;
+  for (const ScoredOperation& scored : scored_operations) {
+    const char* value = EGFirstOperand(record, scored.opcode);
+    if (!value) stats->*scored.have = false;
+    if (!(stats->*scored.have)) continue;
+    const long long number = std::atoll(value);
+    stats->*scored.sums[ALL_RECORDS] += number;
+    stats->*scored.sums[group] += number;
   }
   (solved ? stats->solved_count : stats->unsolved_count)++;
   return true;
 }
 
-// The sums of one group (total, solved or unsolved) over its count.
-void PrintGroup(const char* name, const ScoreStats& stats, const long long* sums, long long count) {
-  for (int i = 0; i < SCORED_COUNT; i++) {
-    if (!stats.have[i]) continue;
-    const char* opcode = EPDOpcodeName(scored_opcodes[i]);
-    std::printf("%s %s: %lld   mean %s %s: %.2f\n", name, opcode, sums[i], name, opcode,
-                static_cast<double>(sums[i]) / count);
+// The sums of one group over its count.
+void PrintGroup(const char* name, const EPDScoreStats& stats, ScoreGroup group, long long count) {
+  for (const ScoredOperation& scored : scored_operations) {
+    if (!(stats.*scored.have)) continue;
+    const char* opcode = EPDOpcodeName(scored.opcode);
+    const long long sum = stats.*scored.sums[group];
+    std::printf("%s %s: %lld   mean %s %s: %.2f\n", name, opcode, sum, name, opcode,
+                static_cast<double>(sum) / count);
   }
-  if (stats.have[ACS] && stats.have[ACN] && sums[ACS] != 0)
-    std::printf("%s mean node frequency: %.2f Hz\n", name,
-                static_cast<double>(sums[ACN]) / sums[ACS]);
+  const long long nodes = stats.*SCORED_ACN.sums[group];
+  const long long seconds = stats.*SCORED_ACS.sums[group];
+  if (stats.*SCORED_ACS.have && stats.*SCORED_ACN.have && seconds != 0)
+    std::printf("%s mean node frequency: %.2f Hz\n", name, static_cast<double>(nodes) / seconds);
 }
 
-void PrintScore(const ScoreStats& stats) {
+void PrintScore(const EPDScoreStats& stats) {
   std::printf("total: %lld\n", stats.total_count);
   if (stats.total_count == 0) return;
-  PrintGroup("total", stats, stats.total, stats.total_count);
+  PrintGroup("total", stats, ALL_RECORDS, stats.total_count);
   const double count = static_cast<double>(stats.total_count);
   std::printf("solve: %lld   solve percent: %.2f\n", stats.solved_count,
               stats.solved_count * 100 / count);
-  if (stats.solved_count) PrintGroup("solve", stats, stats.solved, stats.solved_count);
+  if (stats.solved_count) PrintGroup("solve", stats, SOLVED_RECORDS, stats.solved_count);
   std::printf("unsol: %lld   unsol percent: %.2f\n", stats.unsolved_count,
               stats.unsolved_count * 100 / count);
-  if (stats.unsolved_count) PrintGroup("unsol", stats, stats.unsolved, stats.unsolved_count);
+  if (stats.unsolved_count) PrintGroup("unsol", stats, UNSOLVED_RECORDS, stats.unsolved_count);
 }
 
 }  // namespace
@@ -355,15 +340,25 @@ const char* EGFirstOperand(const EPDRecord* record, int index) {
   return operation && operation->first ? operation->first->value : nullptr;
 }
 
-bool EGNormalizeFile(const EGTokens& tokens) {
-  return Process(tokens[1], &tokens[2], false, [](EPDRecord*&, long) { return true; });
+bool EPDFileNormalize(const std::string& in, const std::string& out) {
+  return Process(in, &out, false, [](EPDRecord*&, long) { return true; });
 }
 
-bool EGRepairFile(const EGTokens& tokens) { return Process(tokens[1], &tokens[2], false, Repair); }
+bool EPDLoadAndRepair(EPDRecord* record, long line_number) {
+  if (!LoadValidPosition(record, line_number)) return false;
+  if (EPDRepairRecord(record)) return true;
+  RefuseLine(line_number, "holds a variation too long to follow");
+  return false;
+}
 
-bool EGPurgeFile(const EGTokens& tokens) {
-  const std::string& opcode = tokens[1];
-  return Process(tokens[2], &tokens[3], false, [&opcode](EPDRecord*& record, long) {
+bool EPDFileRepair(const std::string& in, const std::string& out) {
+  return Process(in, &out, false, [](EPDRecord*& record, long line_number) {
+    return EPDLoadAndRepair(record, line_number);
+  });
+}
+
+bool EPDFilePurge(const std::string& opcode, const std::string& in, const std::string& out) {
+  return Process(in, &out, false, [&opcode](EPDRecord*& record, long) {
     if (EPDOperation* operation = EPDOperationFind(record, opcode.c_str()))
       Unlink(record, operation);
     return true;
@@ -379,19 +374,12 @@ bool EGStripToCePv(const EGTokens& tokens) {
   });
 }
 
-bool EGEnumerateFile(const EGTokens& tokens) {
-  const long depth = std::atol(tokens[1].c_str());
-  if (depth < 0 || depth >= EPD_MAX_PLY) {
-    std::printf("The depth must be a whole number from 0 to %d.\n", EPD_MAX_PLY - 1);
-    return false;
-  }
-  unsigned long long total = 0;
-  const bool done =
-      Process(tokens[2], &tokens[3], false, [depth, &total](EPDRecord*& record, long line_number) {
-        return Enumerate(record, line_number, static_cast<int>(depth), &total);
-      });
-  if (done) std::printf("Enumeration to depth %ld totals %llu\n", depth, total);
-  return done;
+bool EPDFileEnumerate(int depth, const std::string& in, const std::string& out,
+                      unsigned long long* total) {
+  *total = 0;
+  return Process(in, &out, false, [depth, total](EPDRecord*& record, long line_number) {
+    return Enumerate(record, line_number, depth, total);
+  });
 }
 
 bool EGAnalyzeFile(const EGTokens& tokens) {
@@ -407,10 +395,33 @@ bool EGLocateCooks(const EGTokens& tokens) {
                  [&counter](EPDRecord*& record, long) { return ReportCook(record, &counter); });
 }
 
+bool EPDFileScore(const std::string& in, EPDScoreStats* stats) {
+  *stats = EPDScoreStats{};
+  return Process(in, nullptr, false,
+                 [stats](EPDRecord*& record, long) { return Score(record, stats); });
+}
+
+bool EGNormalizeFile(const EGTokens& tokens) { return EPDFileNormalize(tokens[1], tokens[2]); }
+
+bool EGRepairFile(const EGTokens& tokens) { return EPDFileRepair(tokens[1], tokens[2]); }
+
+bool EGPurgeFile(const EGTokens& tokens) { return EPDFilePurge(tokens[1], tokens[2], tokens[3]); }
+
+bool EGEnumerateFile(const EGTokens& tokens) {
+  const long depth = std::atol(tokens[1].c_str());
+  if (depth < 0 || depth >= EPD_MAX_PLY) {
+    std::printf("The depth must be a whole number from 0 to %d.\n", EPD_MAX_PLY - 1);
+    return false;
+  }
+  unsigned long long total = 0;
+  const bool done = EPDFileEnumerate(static_cast<int>(depth), tokens[2], tokens[3], &total);
+  if (done) std::printf("Enumeration to depth %ld totals %llu\n", depth, total);
+  return done;
+}
+
 bool EGScoreFile(const EGTokens& tokens) {
-  ScoreStats stats;
-  const bool done = Process(tokens[1], nullptr, false,
-                            [&stats](EPDRecord*& record, long) { return Score(record, &stats); });
+  EPDScoreStats stats;
+  const bool done = EPDFileScore(tokens[1], &stats);
   if (done) PrintScore(stats);
   return done;
 }

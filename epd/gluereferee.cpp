@@ -28,11 +28,6 @@ namespace {
 
 constexpr std::size_t GAME_RECORD_TEXT = EG_GAME_RECORD_TEXT - 1;  // the longest move text
 
-// The referee's commands, index 0 to 6.
-enum Refcom : int { CONCLUDE, DISCONNECT, EXECUTE, FAULT, INFORM, RESPOND, RESET };
-constexpr const char* refcom_names[] = {"conclude", "disconnect", "execute", "fault",
-                                        "inform",   "respond",    "reset"};
-
 // The files of this process: the engine's game file in slave mode and the concluded games.
 std::string SlaveFileName(const char* format) {
   char name[32];
@@ -55,26 +50,10 @@ void ReleaseSlaveGame() {
   EGDefaultGame = nullptr;
 }
 
-int RecordRefcom(const EPDRecord* record) {
-  const char* name = record ? EGFirstOperand(record, EPD_OP_REFCOM) : nullptr;
-  for (int i = 0; name && i <= RESET; i++)
-    if (!std::strcmp(name, refcom_names[i])) return i;
-  return -1;
-}
-
 // A refcom the program cannot carry out ends slave mode; the message says why.
 bool Fault(const char* why) {
   std::printf("EPDCommHandler: %s\n", why);
   return false;
-}
-
-void CopyTagPairs(EPDGame* game, const EPDRecord* record) {
-  const EPDOperation* ptp = EPDOperationFindIndex(record, EPD_OP_PTP);
-  for (const EPDOperand* name = ptp ? ptp->first : nullptr; name && name->next;
-       name = name->next->next) {
-    const int index = EPDTagIndex(name->value ? name->value : "");
-    if (index >= 0) EPDTagSet(game, index, name->next->value ? name->next->value : "");
-  }
 }
 
 // The engine's move on the root position and in the game file, and the toolkit's copy of it in
@@ -114,7 +93,7 @@ bool PlaySupplied(const char* text) {
 
 EPDRecord* Reply() {
   EPDRecord* reply = EPDRecordFromPosition();
-  EPDSetRefreq(reply, "reply");
+  EPDSetRefreq(reply, EPDRefreqName(EPD_REFREQ_REPLY));
   return reply;
 }
 
@@ -171,8 +150,8 @@ bool Respond(const EPDRecord* record, EPDRecord** reply) {
 }
 
 void Inform(const EPDRecord* record) {
-  CopyTagPairs(EGDefaultGame, record);
-  const char* result = EGDefaultGame->tags[EPD_RESULT_TAG];
+  EPDCopyTagPairs(EGDefaultGame, record);
+  const char* result = EPDTagGet(EGDefaultGame, EPD_RESULT_TAG);
   const int code = *result ? EPDResultCode(result) : EPD_RESULT_NONE;
   if (code >= 0) EPDGameSetResult(EGDefaultGame, code);
 }
@@ -189,22 +168,23 @@ bool Conclude() {
 
 // One referee command; false ends slave mode with failure.
 bool Handle(const EPDRecord* record, int refcom, EPDRecord** reply) {
-  if (refcom == FAULT) return Fault("refcom fault");
-  if (refcom == RESET) return Reset();
-  if (refcom == DISCONNECT) {
+  if (refcom < 0) return Fault("no referee command");
+  if (refcom == EPD_REFCOM_FAULT) return Fault("refcom fault");
+  if (refcom == EPD_REFCOM_RESET) return Reset();
+  if (refcom == EPD_REFCOM_DISCONNECT) {
     CloseGameFile();
     ReleaseSlaveGame();
     return true;
   }
   if (!EGDefaultGame) return Fault("no game: the referee must reset first");
   switch (refcom) {
-    case CONCLUDE:
+    case EPD_REFCOM_CONCLUDE:
       return Conclude();
-    case EXECUTE: {
+    case EPD_REFCOM_EXECUTE: {
       const char* text = EGFirstOperand(record, EPD_OP_SM);
       return text ? PlaySupplied(text) : Fault("execute without a move");
     }
-    case INFORM:
+    case EPD_REFCOM_INFORM:
       Inform(record);
       return true;
     default:
@@ -219,28 +199,26 @@ bool WriteLine(FILE* out, EPDRecord* record) {
   return written;
 }
 
-// Sign on, then one referee command per line until "disconnect"; false on any failure.
-bool SlaveLoop(FILE* out, FILE* in) {
-  EPDResetToStart();
-  EPDRecord* sign_on = EPDRecordFromPosition();
-  EPDSetRefreq(sign_on, "sign_on");
-  bool ok = WriteLine(out, sign_on);
-  EPDRecordRelease(sign_on);
-  char line[EG_LINE_SIZE];
-  while (ok && std::fgets(line, sizeof line, in)) {
-    EPDRecord* record = EPDParseRecord(line);
-    const int refcom = RecordRefcom(record);
-    EPDRecord* reply = nullptr;
-    ok = refcom >= 0 ? Handle(record, refcom, &reply) : Fault("no referee command");
-    EPDRecordRelease(record);
-    if (ok && reply) ok = WriteLine(out, reply);
-    EPDRecordRelease(reply);
-    if (ok && refcom == DISCONNECT) return true;
+}  // namespace
+
+void EPDCopyTagPairs(EPDGame* game, const EPDRecord* record) {
+  const EPDOperation* ptp = record ? EPDOperationFindIndex(record, EPD_OP_PTP) : nullptr;
+  for (const EPDOperand* name = ptp ? ptp->first : nullptr; name && name->next;
+       name = name->next->next) {
+    const int index = EPDTagIndex(name->value ? name->value : "");
+    if (index >= 0) EPDTagSet(game, index, name->next->value ? name->next->value : "");
   }
-  return false;
 }
 
-bool RunSlaveMode(const std::string& base) {
+EPDRecord* EPDCommHandler(const EPDRecord* record, bool* ok) {
+  EPDRecord* reply = nullptr;
+  *ok = Handle(record, EPDRecordRefcom(record), &reply);
+  return reply;
+}
+
+// Sign on, then one referee command per line until "disconnect"; false on any failure.
+bool EPDCommSlaveLoop(EPDCommHandlerFunction handler, const std::string& base) {
+  EPDResetToStart();
   FILE* out = std::fopen((base + ".pc0").c_str(), "a+");
   if (!out) return false;
   FILE* in = std::fopen((base + ".pc1").c_str(), "a+");
@@ -248,13 +226,29 @@ bool RunSlaveMode(const std::string& base) {
     std::fclose(out);
     return false;
   }
-  const bool ok = SlaveLoop(out, in);
+  EPDRecord* sign_on = EPDRecordFromPosition();
+  EPDSetRefreq(sign_on, EPDRefreqName(EPD_REFREQ_SIGN_ON));
+  bool ok = WriteLine(out, sign_on);
+  EPDRecordRelease(sign_on);
+  bool disconnected = false;
+  char line[EG_LINE_SIZE];
+  while (ok && !disconnected && std::fgets(line, sizeof line, in)) {
+    EPDRecord* record = EPDParseRecord(line);
+    const int refcom = EPDRecordRefcom(record);
+    EPDRecord* reply = nullptr;
+    if (refcom >= 0)
+      reply = handler(record, &ok);
+    else
+      ok = Fault("no referee command");
+    EPDRecordRelease(record);
+    if (ok && reply) ok = WriteLine(out, reply);
+    EPDRecordRelease(reply);
+    disconnected = ok && refcom == EPD_REFCOM_DISCONNECT;
+  }
   std::fclose(out);
   std::fclose(in);
-  return ok;
+  return disconnected;
 }
-
-}  // namespace
 
 bool EGSlaveToDuplex(const EGTokens& tokens) {
   FILE* engine_game_file = GameFile();
@@ -263,7 +257,7 @@ bool EGSlaveToDuplex(const EGTokens& tokens) {
   EGDefaultGame = nullptr;
   std::printf("Duplex slave mode begin\n");
   std::fflush(stdout);
-  const bool ok = RunSlaveMode(tokens[1]);
+  const bool ok = EPDCommSlaveLoop(EPDCommHandler, tokens[1]);
   std::printf("Duplex slave mode end\n");
   CloseGameFile();
   ReleaseSlaveGame();

@@ -16,6 +16,10 @@ constexpr const char* kOpcodes[EPD_OPCODE_COUNT] = {
     "ts",     "v0",     "v1",          "v2",         "v3",         "v4",          "v5",   "v6",
     "v7",     "v8",     "v9"};
 
+constexpr const char* kRefcoms[EPD_REFCOM_COUNT] = {"conclude", "disconnect", "execute", "fault",
+                                                    "inform",   "respond",    "reset"};
+constexpr const char* kRefreqs[EPD_REFREQ_COUNT] = {"fault", "reply", "sign_on", "sign_off"};
+
 constexpr std::uint8_t kVacantPair = EPD_VACANT | (EPD_VACANT << 4);
 
 void SetOperation(EPDRecord* record, int index, EPDOperand* operand) {
@@ -43,6 +47,23 @@ void EPDPackedSetSquare(std::uint8_t packed[EPD_PACKED_BOARD], int square, EPDCo
 }
 
 const char* EPDOpcodeName(int index) { return kOpcodes[index]; }
+
+const char* EPDRefcomName(int index) { return kRefcoms[index]; }
+
+const char* EPDRefreqName(int index) { return kRefreqs[index]; }
+
+int EPDRefcomIndex(const char* name) {
+  for (int index = 0; index < EPD_REFCOM_COUNT; index++)
+    if (std::strcmp(name, kRefcoms[index]) == 0) return index;
+  return -1;
+}
+
+int EPDRecordRefcom(const EPDRecord* record) {
+  const EPDOperation* refcom =
+      record != nullptr ? EPDOperationFindIndex(record, EPD_OP_REFCOM) : nullptr;
+  if (refcom == nullptr || refcom->first == nullptr || refcom->first->value == nullptr) return -1;
+  return EPDRefcomIndex(refcom->first->value);
+}
 
 EPDOperand* EPDOperandCreate() {
   EPDOperand* operand = static_cast<EPDOperand*>(EPDMemoryGrab(sizeof(EPDOperand)));
@@ -203,19 +224,4 @@ void EPDRecordRelease(EPDRecord* record) {
   if (record == nullptr) return;
   EPDRecordClearOperations(record);
   EPDMemoryRelease(record);
-}
-
-const EPDOperation* EPDQuotedMoveOperation(const EPDRecord* record) {
-  constexpr int kMoveOpcodes[] = {EPD_OP_AM, EPD_OP_BM, EPD_OP_PM, EPD_OP_PV, EPD_OP_SM, EPD_OP_SV};
-  for (const EPDOperation* operation = record->first; operation != nullptr;
-       operation = operation->next) {
-    bool move_opcode = false;
-    for (int index : kMoveOpcodes)
-      move_opcode |=
-          operation->opcode != nullptr && std::strcmp(operation->opcode, kOpcodes[index]) == 0;
-    if (!move_opcode) continue;
-    for (const EPDOperand* operand = operation->first; operand != nullptr; operand = operand->next)
-      if (operand->kind == EPD_OPERAND_STRING) return operation;
-  }
-  return nullptr;
 }

@@ -64,6 +64,32 @@ enum : int {
 };
 const char* EPDOpcodeName(int index);
 
+// The referee's commands (operands of refcom) and the program's requests (operands of refreq).
+constexpr int EPD_REFCOM_COUNT = 7;
+enum : int {
+  EPD_REFCOM_CONCLUDE = 0,
+  EPD_REFCOM_DISCONNECT = 1,
+  EPD_REFCOM_EXECUTE = 2,
+  EPD_REFCOM_FAULT = 3,
+  EPD_REFCOM_INFORM = 4,
+  EPD_REFCOM_RESPOND = 5,
+  EPD_REFCOM_RESET = 6
+};
+constexpr int EPD_REFREQ_COUNT = 4;
+enum : int {
+  EPD_REFREQ_FAULT = 0,
+  EPD_REFREQ_REPLY = 1,
+  EPD_REFREQ_SIGN_ON = 2,
+  EPD_REFREQ_SIGN_OFF = 3
+};
+const char* EPDRefcomName(int index);
+const char* EPDRefreqName(int index);
+// The index of a refcom name (exact), or -1.
+int EPDRefcomIndex(const char* name);
+// The index of the record's first refcom operand; -1 for no record, no refcom operation, no
+// operand or an unknown name.
+int EPDRecordRefcom(const EPDRecord* record);
+
 EPDOperand* EPDOperandCreate();
 EPDOperand* EPDOperandFromSymbol(const char* text);
 // The number in decimal; 64-bit on every build, so large counts do not wrap.
@@ -94,7 +120,3 @@ EPDRecord* EPDRecordFromArray(const EPDColorPiece board[EPD_SQUARES], int actc, 
 EPDRecord* EPDRecordFromPosition();
 void EPDRecordClearOperations(EPDRecord* record);
 void EPDRecordRelease(EPDRecord* record);
-
-// The first am, bm, pm, pv, sm or sv operation that holds a quoted operand (no move is ever
-// written in quotes: such a record has lost a ";"), or none.
-const EPDOperation* EPDQuotedMoveOperation(const EPDRecord* record);

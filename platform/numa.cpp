@@ -40,7 +40,7 @@ void ReadNodes() {
     if (!topology.node_mask(static_cast<unsigned char>(node), &state.masks[node]))
       state.masks[node] = 0;
     PrintNodeMask(node);
-    if (!state.masks[node]) state.enabled = false;
+    if (!state.masks[node]) state.numa_enabled = false;
   }
   state.ideal = topology.ideal_processor(NUMA_IDEAL_QUERY);
   std::printf("Current ideal CPU is %lu\n", state.ideal);
@@ -70,23 +70,23 @@ const NumaState& Numa() { return state; }
 
 void NodeDetect() {
   DetectionLock lock;
-  if (state.detected) return;
+  if (state.numa_detected) return;
   std::puts("\nInitializing multiple threads.");
-  state.detected = true;
+  state.numa_detected = true;
   unsigned long highest = 0;
   if (!topology.highest_node(&highest) || highest == 0) {
     std::puts("System is SMP, not NUMA.");
     return;
   }
-  state.enabled = true;
+  state.numa_enabled = true;
   state.highest = highest >= NUMA_MAX_NODES ? NUMA_MAX_NODES - 1 : static_cast<int>(highest);
   std::printf("System is NUMA. %d nodes reported by Windows\n", NodeCount());
   ReadNodes();
 }
 
 bool NodeThreadStart(void (*routine)(int), int tid) {
-  if (!state.detected) NodeDetect();
-  if (!state.enabled) {
+  if (!state.numa_detected) NodeDetect();
+  if (!state.numa_enabled) {
     void* handle = topology.start_suspended(routine, tid);
     if (!handle) return false;
     topology.resume_thread(handle);
@@ -110,8 +110,9 @@ bool NodeThreadStart(void (*routine)(int), int tid) {
 }
 
 void NodeRun(int tid, void (*work)(void*), void* context) {
-  if (!state.detected) NodeDetect();
-  const std::uint64_t old = state.enabled ? topology.pin_current(state.masks[tid % NodeCount()]) : 0;
+  if (!state.numa_detected) NodeDetect();
+  const std::uint64_t old =
+      state.numa_enabled ? topology.pin_current(state.masks[tid % NodeCount()]) : 0;
   work(context);
   if (old) topology.pin_current(old);
 }

@@ -30,8 +30,8 @@ struct NumaTopology {
 };
 
 struct NumaState {
-  bool detected;
-  bool enabled;           // NUMA, and every node has processors
+  bool numa_detected;     // detection has run
+  bool numa_enabled;      // NUMA, and every node has processors
   int highest;            // highest node number, 0..255
   unsigned long ideal;    // the detecting thread's ideal processor
   std::uint64_t masks[NUMA_MAX_NODES];  // entry 0 is the node of the detecting thread

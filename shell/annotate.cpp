@@ -21,6 +21,7 @@
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "pgn/pgnread.h"
+#include "platform/wholefile.h"
 #include "shell/annotatehtml.h"
 #include "shell/annotatetex.h"
 #include "shell/gameread.h"
@@ -69,7 +70,8 @@ struct Line {
 struct Run {
   Settings s;
   FILE* pgn = nullptr;
-  FILE* out = nullptr;
+  WholeFile output;     // replaces the old output once the last game is written
+  FILE* out = nullptr;  // output's stream
   int saved_depth = 0;
   int saved_swindle = 0;
   int printed = 0;      // the movetext line of the last white move is closed
@@ -199,7 +201,7 @@ bool ChooseSides(const Settings& s, bool annotate[2]) {
   else if (!std::strcmp(s.colours, "b"))
     annotate[black] = true;
   else
-    Print(DISPLAY_ALWAYS, "invalid color argument, retry\n");
+    Print(DISPLAY_ALWAYS, "invalid color specification, retry\n");
   return annotate[white] || annotate[black];
 }
 
@@ -356,8 +358,8 @@ void AnnotateSuggestion(Run& run, SearchBlock* tree, int wtm, int suggested) {
     side ^= 1;
     UnmakeMove(tree, ply, side, path.moves[ply]);
   }
-  std::fprintf(run.out, " %s)%s\n", AnnotateVtoNAG(value, wtm, s.format == FORMAT_HTML, 0),
-               s.suffix);
+  std::fprintf(run.out, " %s)%s\n",
+               AnnotateVtoNAG(value, wtm, s.format == FORMAT_HTML, s.format == FORMAT_TEX), s.suffix);
 }
 
 void WriteGameEnd(const Run& run, SearchBlock* tree, int wtm) {
@@ -453,17 +455,21 @@ int AnnotateGame(Run& run, SearchBlock* tree, int item) {
 }
 
 bool OpenFiles(Run& run) {
+  if (SameFile(run.s.input, run.s.output)) {
+    Print(DISPLAY_ALWAYS, "%s is both the input and the output file\n", run.s.input);
+    return false;
+  }
   run.pgn = std::fopen(run.s.input, "r");
   if (!run.pgn) {
     Print(DISPLAY_ALWAYS, "unable to open %s for input\n", run.s.input);
     return false;
   }
-  run.out = std::fopen(run.s.output, "w");
-  if (!run.out) {
+  if (!OpenWholeFile(&run.output, run.s.output)) {
     Print(DISPLAY_ALWAYS, "unable to open %s for output\n", run.s.output);
     std::fclose(run.pgn);
     return false;
   }
+  run.out = run.output.stream;
   return true;
 }
 
@@ -512,7 +518,7 @@ void Annotate() {
   // One document end, after the last game, so that every game is inside the document.
   if (run.s.format == FORMAT_HTML) AnnotateFooterHTML(run.out);
   if (run.s.format == FORMAT_TEX) AnnotateFooterTeX(run.out);
-  std::fclose(run.out);
+  if (!CommitWholeFile(&run.output)) Print(DISPLAY_ALWAYS, "%s", WholeFileError(&run.output));
   std::fclose(run.pgn);
   search_time_limit = 0;
   annotate_mode = 0;

@@ -5,6 +5,8 @@
 
 #include "engine/gamestate.h"
 #include "engine/position.h"
+#include "engine/print.h"
+#include "platform/wholefile.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/option.h"
@@ -112,18 +114,23 @@ int OptionHistory(SearchBlock*) {
 
 int OptionSavegame(SearchBlock*) {
   nargs = ReadParse(buffer, args, PATH_DELIMITERS);  // a file name keeps its directories
-  FILE* out = stdout;
-  if (nargs > 1 && !(out = std::fopen(args[1], "w"))) {
+  WholeFile file;
+  if (nargs > 1 && !OpenWholeFile(&file, args[1])) {
     std::printf("unable to open %s for write.\n", args[1]);
     return OPTION_DONE;
   }
+  FILE* out = file.stream ? file.stream : stdout;
   WriteTags(out);
   const bool black_first = StartsWithBlack();
   WriteSetUp(out, black_first);
   std::fprintf(out, "\n");
-  const bool complete = WriteMoves(out, black_first);
-  if (out != stdout) std::fclose(out);
-  if (complete) std::printf("PGN save complete.\n");
+  // A game with a lost record is not saved over an earlier file.
+  if (!WriteMoves(out, black_first)) return OPTION_DONE;
+  if (file.stream && !CommitWholeFile(&file)) {
+    Print(DISPLAY_ERROR, "%s", WholeFileError(&file));
+    return OPTION_DONE;
+  }
+  std::printf("PGN save complete.\n");
   return OPTION_DONE;
 }
 

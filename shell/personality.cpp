@@ -9,6 +9,7 @@
 #include "engine/kingsafety.h"
 #include "engine/print.h"
 #include "engine/reductions.h"
+#include "platform/wholefile.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
@@ -81,11 +82,12 @@ void WriteReal(FILE* file, int index, double value) {
 
 void Save(const char* argument) {
   const std::string name = FileName(argument);
-  FILE* file = std::fopen(name.c_str(), "w");
-  if (!file) {
+  WholeFile whole;
+  if (!OpenWholeFile(&whole, name.c_str())) {
     Print(DISPLAY_ALWAYS, "ERROR.  Unable to open %s for writing\n", argument);
     return;
   }
+  FILE* file = whole.stream;
   Print(DISPLAY_INFO, "saving to file \"%s\"\n", name.c_str());
   std::fprintf(file, "# Brenik v%s personality file\n", version);
   for (int i = 0; i < DEFINED_TERMS; i++) {
@@ -94,7 +96,7 @@ void Save(const char* argument) {
     if (term.type == TERM_REAL) WriteReal(file, i, *term.real);
   }
   std::fprintf(file, "exit\n");
-  if (std::fclose(file) != 0) Print(DISPLAY_ALWAYS, "ERROR.  Unable to write %s\n", name.c_str());
+  if (!CommitWholeFile(&whole)) Print(DISPLAY_ALWAYS, "%s", WholeFileError(&whole));
 }
 
 // A line of a personality file as a command: cut at its comment, a carriage return as a blank.

@@ -6,7 +6,9 @@
 
 #include "engine/gamestate.h"
 #include "engine/position.h"
+#include "engine/print.h"
 #include "engine/searchblock.h"
+#include "platform/wholefile.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/option.h"
@@ -71,13 +73,16 @@ int OptionSavepos(SearchBlock* tree) {
   if (nargs < 2) {
     std::printf("setboard %s\n", fen);
   } else {
-    FILE* file = std::fopen(args[1], "w");
-    if (!file) {
+    WholeFile file;
+    if (!OpenWholeFile(&file, args[1])) {
       std::printf("unable to open %s for write.\n", args[1]);
       return OPTION_DONE;
     }
-    std::fprintf(file, "setboard %s\nexit\n", fen);
-    std::fclose(file);
+    std::fprintf(file.stream, "setboard %s\nexit\n", fen);
+    if (!CommitWholeFile(&file)) {
+      Print(DISPLAY_ERROR, "%s", WholeFileError(&file));
+      return OPTION_DONE;
+    }
   }
   std::printf("FEN save complete.\n");
   return OPTION_DONE;

@@ -7,6 +7,7 @@
 #include "engine/gamestate.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
+#include "engine/smp.h"
 #include "platform/system.h"
 #include "shell/init.h"
 #include "shell/input.h"
@@ -69,7 +70,10 @@ void StartupFilePass(SearchBlock* tree, bool path_lines) {
 }
 
 void Banner() {
-  Print(DISPLAY_INFO, "\nBrenik v%s\n\n", version);
+  if (smp_max_threads)
+    Print(DISPLAY_INFO, "\nBrenik v%s (%d threads)\n\n", version, smp_max_threads);
+  else
+    Print(DISPLAY_INFO, "\nBrenik v%s\n\n", version);
   if (hardware_processors > 0)
     Print(DISPLAY_INFO, "machine has %d processors\n\n", hardware_processors);
 }

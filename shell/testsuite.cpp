@@ -17,6 +17,7 @@
 #include "engine/print.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "platform/wholefile.h"
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/input.h"
@@ -390,6 +391,7 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
     std::printf("file %s does not exist.\n", filename);
     return;
   }
+  WholeFile whole;
   FILE* screened = nullptr;
   if (screen) {
     char name[SCREEN_NAME_SIZE];
@@ -400,12 +402,17 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
       std::fclose(file);
       return;
     }
-    screened = std::fopen(name, "w");
-    if (!screened) {
+    if (SameFile(filename, name)) {
+      std::printf("%s is both the input and the output file\n", filename);
+      std::fclose(file);
+      return;
+    }
+    if (!OpenWholeFile(&whole, name)) {
       std::printf("file %s cannot be opened for write.\n", name);
       std::fclose(file);
       return;
     }
+    screened = whole.stream;
   }
   SearchBlock* tree = block[0];
   RunSettings settings;
@@ -413,7 +420,7 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
   char line[TEST_LINE_SIZE];
   while (ReadTestLine(file, filename, line)) RunEPDRecord(tree, line, epd);
   if (epd.totals.positions) PrintSummary(epd.totals, screen);
-  if (screened) std::fclose(screened);
+  if (screened && !CommitWholeFile(&whole)) Print(DISPLAY_ERROR, "%s", WholeFileError(&whole));
   std::fclose(file);
 }
 
@@ -423,17 +430,21 @@ int OptionTest(SearchBlock*) {
     std::printf("usage:  test <filename> [exitcnt]\n");
     return OPTION_DONE;
   }
-  FILE* unsolved = nullptr;
+  WholeFile unsolved;
   if (nargs > 3) {
-    unsolved = std::fopen(args[3], "w+");
-    if (!unsolved) {
+    if (SameFile(args[1], args[3])) {
+      std::printf("%s is both the input and the output file\n", args[1]);
+      return OPTION_DONE;
+    }
+    if (!OpenWholeFile(&unsolved, args[3])) {
       Print(DISPLAY_ERROR, "ERROR: unable to open %s for output\n", args[3]);
       return OPTION_DONE;
     }
   }
   if (nargs > 2) early_exit = std::atoi(args[2]);
-  RunSuite(args[1], unsolved, 0, 0);
-  if (unsolved) std::fclose(unsolved);
+  RunSuite(args[1], unsolved.stream, 0, 0);
+  if (unsolved.stream && !CommitWholeFile(&unsolved))
+    Print(DISPLAY_ERROR, "%s", WholeFileError(&unsolved));
   return OPTION_DONE;
 }
 

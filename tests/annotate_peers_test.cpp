@@ -1,9 +1,11 @@
-// Annotated real games checked by other programs: a PGN tool replays the ".can" output with its
-// variations, and a headless browser draws the ".html" diagrams from the shipped bitmaps.
+// Annotated real games: a PGN tool replays the ".can" output with its variations, the ".tex"
+// output stays a valid document, and a headless browser draws the ".html" diagrams from the
+// shipped bitmaps.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +103,16 @@ TEST_F(AnnotateRealGames, PgnExtractReplaysTheCanOutputWithItsVariations) {
   const std::string original = Output(pgn_extract + moves + folder_.File("games.pgn"));
   EXPECT_EQ(Output(pgn_extract + moves + can), original);
   EXPECT_EQ(std::count(original.begin(), original.end(), '\n') / 2, 2 + kTwicGames) << original;
+}
+
+TEST_F(AnnotateRealGames, TheTexOfSuggestedLinesUsesTheTexSymbols) {
+  // The game's own variations are searched as suggested lines from move 9 on.
+  Annotate("annotatet", ReadFile(kPgnDir + "annotated-evergreen.pgn"), "wb 9-14 0.5 0.02");
+  const std::string tex = folder_.Read("games.pgn.tex");
+  ASSERT_NE(tex.find("({suggested "), std::string::npos) << tex;
+  // A NAG's "$" would start mathematics in the document.
+  for (std::size_t at = tex.find('$'); at != std::string::npos; at = tex.find('$', at + 1))
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(tex[at + 1]))) << tex.substr(at, 20);
 }
 
 // A screenshot as rows of RGB pixels.

@@ -190,7 +190,8 @@ TEST_F(Annotator, ArgumentErrorsEndTheCommandWithTheirMessage) {
   EXPECT_NE(Annotate("annotate", kScholarsMate, "Nobody 1 0 0.02")
                 .find("Player name doesn't match any PGN name tag, retry\n"),
             std::string::npos);
-  EXPECT_NE(Annotate("annotate", kScholarsMate, "x 1 0 0.02").find("invalid color argument, retry\n"),
+  EXPECT_NE(Annotate("annotate", kScholarsMate, "x 1 0 0.02")
+                .find("invalid color specification, retry\n"),
             std::string::npos);
   EXPECT_EQ(annotate_mode, 0);
   EXPECT_EQ(swindle_mode, 1);

@@ -13,11 +13,12 @@
 
 namespace {
 
-// Black won every game; Black's first move and, after 1...e5, its second offer a choice.
+// Black won every game; Black's first and second moves offer a choice on every line.
 constexpr const char* kLines =
     "[Site \"a\"]\n[Result \"0-1\"]\n1. e4 e5 2. Nf3 Nc6 0-1\n\n"
     "[Site \"b\"]\n[Result \"0-1\"]\n1. e4 c5 2. Nf3 d6 0-1\n\n"
-    "[Site \"c\"]\n[Result \"0-1\"]\n1. e4 e5 2. Nf3 Nf6 0-1\n";
+    "[Site \"c\"]\n[Result \"0-1\"]\n1. e4 e5 2. Nf3 Nf6 0-1\n\n"
+    "[Site \"d\"]\n[Result \"0-1\"]\n1. e4 c5 2. Nf3 Nc6 0-1\n";
 
 // The book keys of Black's moves in the game 1.e4 first 2.Nf3 second.
 std::pair<std::uint64_t, std::uint64_t> BlackKeys(const std::string& first, const std::string& second) {
@@ -54,7 +55,8 @@ TEST(BookGame, AResultTeachesExactlyTheBookLinePlayed) {
   options.directory = folder.path();
   ASSERT_EQ(RunEngine(options, "book create line.pgn 10\nquit\n").status, 0);
   const std::string before = folder.Read("book.bin");
-  const EngineRun game = RunEngine(options, "e4\nNf3\nresult 0-1\nquit\n");
+  // Black's third move is out of book.
+  const EngineRun game = RunEngine(options, "sd 2\ne4\nNf3\nBc4\nresult 0-1\nquit\n");
   ASSERT_EQ(game.status, 0) << game.output;
   const std::string first = EngineMove(game.output, "Black(1): ");
   const std::string second = EngineMove(game.output, "Black(2): ");
@@ -62,12 +64,14 @@ TEST(BookGame, AResultTeachesExactlyTheBookLinePlayed) {
   EXPECT_NE(game.output.find("book moves {"), std::string::npos) << game.output;
   const auto [key1, key2] = BlackKeys(first, second);
 
-  // The win is worth 300, scaled to 30; the share grows to 0.3 at the last position with a choice.
-  const bool two_choices = first == "e5";
+  EXPECT_EQ(EngineMove(game.output, "Black(3): ").find("book"), std::string::npos) << game.output;
+  // The win is worth 300, scaled to 30. The line holds three positions with a choice, the move
+  // out of book repeating the second, so the shares are 0.1, 0.2 and 0.3; the second book move
+  // takes 0.2 and then (0.2 + 0.3) / 2.
   const CheckedBook learned = CheckBook(folder.File("book.bin"));
   ASSERT_EQ(learned.problem, "");
-  EXPECT_FLOAT_EQ(learned.records.at(key1).learn, two_choices ? 0.15f : 0.3f);
-  EXPECT_FLOAT_EQ(learned.records.at(key2).learn, 0.3f);
+  EXPECT_FLOAT_EQ(learned.records.at(key1).learn, 0.1f);
+  EXPECT_FLOAT_EQ(learned.records.at(key2).learn, 0.25f);
   const std::string after = folder.Read("book.bin");
   ASSERT_EQ(after.size(), before.size());
   std::string masked = after;

@@ -6,6 +6,7 @@
 
 #include "epd/game.h"
 #include "epd/gluepgn.h"
+#include "epd/gluereferee.h"
 #include "epd/kit.h"
 #include "epd/moves.h"
 #include "epd/parse.h"
@@ -69,6 +70,26 @@ TEST_F(EpdPgn, TheResultTagAndTheMarkerAgree) {
             "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n");
   EXPECT_EQ(EPDTagRosterText(game).substr(EPDTagRosterText(game).find("[Result")),
             "[Result \"lost on time\"]\n");
+}
+
+TEST_F(EpdPgn, TagsByIndexAndTagPairsOfARecord) {
+  const char* names[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+  for (int i = 0; i < EPD_TAG_COUNT; i++) {
+    EXPECT_STREQ(EPDTagName(i), names[i]);
+    EXPECT_EQ(EPDTagIndex(names[i]), i);
+    EXPECT_STREQ(EPDTagGet(game, i), "");
+  }
+  EXPECT_EQ(EPDTagIndex("event"), -1);
+  EPDRecord* record = EPDParseRecord(
+      "8/8/8/8/8/8/8/K6k w - - ptp White \"A B\" ECO B01 Event Test Round;");
+  ASSERT_NE(record, nullptr);
+  EPDCopyTagPairs(game, record);
+  EPDRecordRelease(record);
+  EXPECT_STREQ(EPDTagGet(game, 4), "A B");
+  EXPECT_STREQ(EPDTagGet(game, 0), "Test");
+  EXPECT_STREQ(EPDTagGet(game, 3), "");  // a name without its value is left out
+  EPDCopyTagPairs(game, nullptr);
+  EXPECT_STREQ(EPDTagGet(game, 0), "Test");
 }
 
 }  // namespace

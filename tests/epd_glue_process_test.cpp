@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "epd/glueprocess.h"
 #include "epd/kit.h"
 #include "epd/moves.h"
 #include "epd/parse.h"
@@ -63,32 +64,53 @@ class EpdProcess : public GlueRun {
 
 struct Suite {
   const char* name;
-  std::size_t normalized;  // lines written by epdpfdn, 0 for all
-  std::size_t repaired;    // lines written by epdpfdr, 0 for all
+  bool commented;        // begins with a '#' line
+  std::size_t repaired;  // records written by epdpfdr without the comment, 0 for all
 };
 
-// kaufman's third line has lost the ';' after its bm, lct2's line 21 grants castling without
-// the rook: both stop their processor after the lines before them.
-constexpr Suite suites[] = {{"wac", 0, 0}, {"bk", 0, 0},    {"ecm", 0, 0},     {"sts", 0, 0},
-                            {"sbd", 0, 0}, {"lct2", 0, 20}, {"kaufman", 2, 2}, {"nolot", 0, 0}};
+// lct2's record 20 grants castling without the rook: it stops epdpfdr after the records before.
+constexpr Suite suites[] = {{"wac", false, 0}, {"bk", true, 0},    {"ecm", false, 0},
+                            {"sts", false, 0}, {"sbd", true, 0},   {"lct2", true, 19},
+                            {"kaufman", true, 0}, {"nolot", true, 0}};
 
-TEST_F(EpdProcess, NormalizeAndRepairEverySuite) {
+// A '#' line is no record: a suite that begins with one stops every processor at once.
+TEST_F(EpdProcess, ACommentLineEndsTheProcessor) {
   if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
   std::string input;
   for (const Suite& suite : suites)
-    input += "epdpfdn " + SUITES + suite.name + ".epd n." + suite.name + "\nepdpfdr " + SUITES +
-             suite.name + ".epd r." + suite.name + "\n";
+    input += "epdpfdn " + SUITES + suite.name + ".epd n." + suite.name + "\n";
   const std::string output = Run(input);
-  EXPECT_EQ(Count(output, FailureLine("epdpfdn")), 1u) << output;
-  EXPECT_EQ(Count(output, FailureLine("epdpfdr")), 2u) << output;
-  EXPECT_EQ(Count(output, "line 3 is no EPD record\n"), 2u);
-  EXPECT_TRUE(Has(output, "line 21 is no valid position\n" + FailureLine("epdpfdr")));
+  EXPECT_EQ(Count(output, FailureLine("epdpfdn")), 5u) << output;
   for (const Suite& suite : suites) {
     SCOPED_TRACE(suite.name);
     const std::size_t lines = LineCount(ReadFile(SUITES + suite.name + ".epd"));
+    EXPECT_EQ(LineCount(folder.Read(std::string("n.") + suite.name)), suite.commented ? 0 : lines);
+  }
+}
+
+// The suites' records without their comment lines, kaufman's two records without the ';' after
+// bm included (their id is read as more best moves).
+TEST_F(EpdProcess, NormalizeAndRepairEverySuite) {
+  if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
+  std::string input;
+  for (const Suite& suite : suites) {
+    std::string records;
+    for (const std::string& line : Lines(ReadFile(SUITES + suite.name + ".epd")))
+      if (line[0] != '#') records += line + "\n";
+    folder.Write(std::string(suite.name) + ".epd", records);
+    input += std::string("epdpfdn ") + suite.name + ".epd n." + suite.name + "\nepdpfdr " +
+             suite.name + ".epd r." + suite.name + "\n";
+  }
+  const std::string output = Run(input);
+  EXPECT_FALSE(Has(output, FailureLine("epdpfdn"))) << output;
+  EXPECT_EQ(Count(output, FailureLine("epdpfdr")), 1u) << output;
+  EXPECT_TRUE(Has(output, "line 20 is no valid position\n" + FailureLine("epdpfdr")));
+  for (const Suite& suite : suites) {
+    SCOPED_TRACE(suite.name);
+    const std::size_t lines = LineCount(folder.Read(std::string(suite.name) + ".epd"));
     const std::string normalized = folder.Read(std::string("n.") + suite.name);
     const std::string repaired = folder.Read(std::string("r.") + suite.name);
-    EXPECT_EQ(LineCount(normalized), suite.normalized ? suite.normalized : lines);
+    EXPECT_EQ(LineCount(normalized), lines);
     EXPECT_EQ(LineCount(repaired), suite.repaired ? suite.repaired : lines);
     std::vector<EPDRecord*> records = Records(normalized);
     Release(records);
@@ -124,11 +146,70 @@ TEST_F(EpdProcess, PurgeStripAndTheirEdges) {
   EXPECT_EQ(folder.Read("purged.epd"),
             "4k3/8/8/8/8/8/8/4K3 w - - ce 15; hmvc 3; id \"one\"; pv Ke2 Kd7;\n"
             "4k3/8/8/8/8/8/8/4K3 b - -\n");
-  EXPECT_EQ(Count(output, "line 3 is no EPD record\n"), 3u) << output;
+  EXPECT_EQ(Count(output, FailureLine("epdbfix")), 2u) << output;
+  EXPECT_EQ(Count(output, FailureLine("epdpfop")), 2u) << output;
   EXPECT_TRUE(
       Has(output, "in.epd is both the input and the output file\n" + FailureLine("epdpfdn")));
   EXPECT_EQ(LineCount(folder.Read("in.epd")), 4u);
   EXPECT_TRUE(Has(output, "Can't open missing.epd for reading\n" + FailureLine("epdbfix")));
+}
+
+// Every line is parsed as a record, CRLF ends included; the first that is none (here a comment)
+// ends each processor with its failure line, after the records before it.
+TEST_F(EpdProcess, EveryProcessorStopsAtTheFirstLineThatIsNoRecord) {
+  const std::string first = "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 32767; pv Ke2;";
+  const std::string second =
+      "3r2k1/p2r1p1p/1p2p1p1/q4n2/3P4/PQ5P/1P1RNPP1/3R2K1 b - - bm Nxd4 id \"position 02\";";
+  folder.Write("in.epd", first + "\r\n" + second +
+                             "\r\n# a comment\r\n4k3/8/8/8/8/8/8/4K3 b - - bm Kd7;\r\n");
+  const char* commands[] = {"epdpfdn in.epd n.epd", "epdpfdr in.epd r.epd",
+                            "epdpfop ce in.epd o.epd", "epdbfix in.epd b.epd",
+                            "epdenum 1 in.epd e.epd", "epdpflc in.epd",
+                            "epdscor in.epd",         "epdpfga in.epd a.epd"};
+  std::string input = "sd 1\n";
+  for (const char* command : commands) input += std::string(command) + "\n";
+  const std::string output = Run(input);
+  for (const char* command : commands) {
+    const std::string name(command, 7);
+    EXPECT_EQ(Count(output, FailureLine(name)), 1u) << name << "\n" << output;
+  }
+  EXPECT_EQ(folder.Read("n.epd"), first + "\n" + second + "\n");
+  EXPECT_EQ(folder.Read("r.epd"), first + "\n" + second + "\n");
+  EXPECT_EQ(LineCount(folder.Read("o.epd")), 2u);
+  EXPECT_EQ(LineCount(folder.Read("b.epd")), 2u);
+  EXPECT_EQ(LineCount(folder.Read("e.epd")), 2u);
+  EXPECT_EQ(LineCount(folder.Read("a.epd")), 2u);
+  EXPECT_TRUE(Has(output, "PFLC: record 1:   cook: Ke2\n" + FailureLine("epdpflc"))) << output;
+  EXPECT_TRUE(Has(output, "PFGA: EPD record: 2\n"));
+  EXPECT_FALSE(Has(output, "PFGA: EPD record: 3"));
+  EXPECT_FALSE(Has(output, "total: "));
+  EXPECT_FALSE(Has(output, "no EPD record"));
+  // The processors themselves.
+  folder.Write("two.epd", first + "\r\n" + second + "\r\n");
+  EXPECT_TRUE(EPDFileNormalize(File("two.epd"), File("n2.epd")));
+  EXPECT_FALSE(EPDFileNormalize(File("in.epd"), File("n3.epd")));
+  EXPECT_EQ(folder.Read("n2.epd"), folder.Read("n.epd"));
+  EXPECT_EQ(folder.Read("n3.epd"), folder.Read("n.epd"));
+  EXPECT_TRUE(EPDFileRepair(File("two.epd"), File("r2.epd")));
+  EXPECT_EQ(folder.Read("r2.epd"), folder.Read("r.epd"));
+  EXPECT_TRUE(EPDFilePurge("ce", File("two.epd"), File("o2.epd")));
+  EXPECT_EQ(folder.Read("o2.epd"), folder.Read("o.epd"));
+}
+
+TEST_F(EpdProcess, LoadAndRepairNeedsAValidPosition) {
+  EPDRecord* record =
+      EPDParseRecord("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e2e4 Ng1f3;");
+  ASSERT_NE(record, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(EPDLoadAndRepair(record, 1));
+  const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
+  EXPECT_TRUE(EPDOperandFind(bm, "Nf3") && EPDOperandFind(bm, "e4"));
+  EPDRecordRelease(record);
+  record = EPDParseRecord("8/8/8/8/8/8/8/4K3 w - - bm Kd2;");
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(EPDLoadAndRepair(record, 7));
+  EPDRecordRelease(record);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "line 7 is no valid position\n");
 }
 
 // A variation longer than the toolkit's stacks fails its record, not the program.
@@ -159,6 +240,10 @@ TEST_F(EpdProcess, EnumerateCountsLeavesToADepth) {
   EXPECT_TRUE(Has(d2, "KQkq - acd 2; acn 400; acs 0; id \"start\";\n")) << d2;
   EXPECT_TRUE(Has(d2, "KQkq - acd 2; acn 2039; acs 0; id \"kiwi\";\n")) << d2;
   EXPECT_TRUE(Has(folder.Read("d0.epd"), "acd 0; acn 1; acs 0; id \"start\""));
+  unsigned long long total = 0;
+  EXPECT_TRUE(EPDFileEnumerate(1, File("in.epd"), File("d1.epd"), &total));
+  EXPECT_EQ(total, 68u);
+  EXPECT_FALSE(EPDFileEnumerate(1, File("missing.epd"), File("d1.epd"), &total));
 }
 
 struct PerftRecord {
@@ -285,17 +370,20 @@ TEST_F(EpdProcess, AnalyzeReplacesPredictionsAndMatesStayMates) {
   EXPECT_FALSE(Has(out, "pm"));
 }
 
-TEST_F(EpdProcess, LocateCooksCountsOnlyMates) {
+// A cook is a ce above 30719 whose pv move is not among the best moves.
+TEST_F(EpdProcess, LocateCooksFromCe30720) {
   folder.Write("cooks.epd",
                "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 32767; id \"cook\"; pv Ke2;\n"
-               "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 31000; id \"tablebase\"; pv Ke2;\n"
+               "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 30719; id \"below\"; pv Ke2;\n"
                "4k3/8/8/8/8/8/8/4K3 w - - bm Ke2; ce 32767; id \"found\"; pv Ke2;\n"
                "4k3/8/8/8/8/8/8/4K3 w - - ce 32767; pv Ke2;\n"
-               "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 32001; pv Kf2;\n");
+               "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 30720; pv Kf2;\n"
+               "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 31000; id \"tablebase\"; pv Kf1;\n");
   const std::string output = Run("epdpflc cooks.epd\n");
   EXPECT_TRUE(Has(output, "PFLC: record 1:   cook: Ke2   ID: cook\n"));
   EXPECT_TRUE(Has(output, "PFLC: record 5:   cook: Kf2\n"));
-  EXPECT_EQ(Count(output, "PFLC"), 2u) << output;
+  EXPECT_TRUE(Has(output, "PFLC: record 6:   cook: Kf1   ID: tablebase\n"));
+  EXPECT_EQ(Count(output, "PFLC"), 3u) << output;
 }
 
 TEST_F(EpdProcess, ScoreReportsOnlyWhatTheRecordsHold) {
@@ -334,6 +422,17 @@ TEST_F(EpdProcess, ScoreReportsOnlyWhatTheRecordsHold) {
                   "solve acn: 400   mean solve acn: 200.00\n"
                   "unsol: 0   unsol percent: 0.00\n"))
       << output;
+  EPDScoreStats stats;
+  ASSERT_TRUE(EPDFileScore(File("noacs.epd"), &stats));
+  EXPECT_TRUE(stats.have_acd && stats.have_acn);
+  EXPECT_FALSE(stats.have_acs);
+  EXPECT_EQ(stats.total_count, 2);
+  EXPECT_EQ(stats.solved_count, 2);
+  EXPECT_EQ(stats.unsolved_count, 0);
+  EXPECT_EQ(stats.total_acn, 400);
+  EXPECT_EQ(stats.solved_acd, 10);
+  EXPECT_EQ(stats.unsolved_acd, 0);
+  EXPECT_FALSE(EPDFileScore(File("missing.epd"), &stats));
 }
 
 }  // namespace

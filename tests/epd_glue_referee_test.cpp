@@ -4,8 +4,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "epd/gluereferee.h"
+#include "epd/kit.h"
+#include "epd/record.h"
 #include "tests/epd_glue_support.h"
+#include "tests/temporary_folder.h"
 
 namespace {
 
@@ -96,6 +101,55 @@ TEST_F(EpdReferee, RefusedRequestsEndSlaveModeNotTheProgram) {
   EXPECT_EQ(Count(output, "Duplex slave mode end\n" + FailureLine("epdcomm")), 9u) << output;
   EXPECT_TRUE(Has(output, std::string(START) + "\n"));
   EXPECT_EQ(FindFile("h", ".pml"), "");
+}
+
+// A handler that answers respond with a bare reply and refuses inform.
+std::vector<int> handled;
+EPDRecord* ReplyToRespond(const EPDRecord* record, bool* ok) {
+  *ok = true;
+  const int refcom = EPDRecordRefcom(record);
+  handled.push_back(refcom);
+  if (refcom == EPD_REFCOM_INFORM) *ok = false;
+  if (refcom != EPD_REFCOM_RESPOND && refcom != EPD_REFCOM_INFORM) return nullptr;
+  EPDRecord* reply = EPDRecordCopyFields(record);
+  EPDSetRefreq(reply, EPDRefreqName(EPD_REFREQ_REPLY));
+  return reply;
+}
+
+// The loop signs on, hands every referee command to its handler and writes the replies; only
+// "disconnect" ends it with success.
+TEST(EpdRefereeLoop, HandsEachCommandToItsHandler) {
+  EPDKitStartup();
+  TemporaryFolder folder;
+  const std::string sign_on = std::string(START) + " refreq sign_on;\n";
+  const std::string reply = std::string(START) + " refreq reply;\n";
+  const struct {
+    std::string commands;
+    bool result;
+    std::vector<int> handled;
+    std::string written;
+  } sessions[] = {
+      {Refcom("reset") + Refcom("respond") + Refcom("disconnect") + Refcom("respond"), true,
+       {EPD_REFCOM_RESET, EPD_REFCOM_RESPOND, EPD_REFCOM_DISCONNECT}, sign_on + reply},
+      {Refcom("respond"), false, {EPD_REFCOM_RESPOND}, sign_on + reply},
+      {Refcom("inform") + Refcom("disconnect"), false, {EPD_REFCOM_INFORM}, sign_on},
+      {Refcom("rematch") + Refcom("disconnect"), false, {}, sign_on},
+      {"no record\n" + Refcom("disconnect"), false, {}, sign_on},
+  };
+  int n = 0;
+  for (const auto& session : sessions) {
+    SCOPED_TRACE(session.commands);
+    std::string base = "s";
+    base.append(std::to_string(n++));  // built so that gcc 12 sees no overlapping copy
+    folder.Write(base + ".pc1", session.commands);
+    handled.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(EPDCommSlaveLoop(ReplyToRespond, folder.path() + "/" + base), session.result);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(handled, session.handled);
+    EXPECT_EQ(folder.Read(base + ".pc0"), session.written);
+  }
+  EPDKitShutdown();
 }
 
 }  // namespace

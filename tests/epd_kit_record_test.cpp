@@ -43,6 +43,36 @@ TEST_F(EPDKit, OpcodeTableIsInAsciiOrderWithItsNamedIndices) {
   for (const auto& n : named) EXPECT_STREQ(EPDOpcodeName(n.index), n.name);
 }
 
+TEST_F(EPDKit, RefereeNamesAndTheRefcomOfARecord) {
+  const char* refcoms[] = {"conclude", "disconnect", "execute", "fault",
+                           "inform",   "respond",    "reset"};
+  for (int i = 0; i < EPD_REFCOM_COUNT; i++) {
+    EXPECT_STREQ(EPDRefcomName(i), refcoms[i]);
+    EXPECT_EQ(EPDRefcomIndex(refcoms[i]), i);
+  }
+  EXPECT_EQ(EPD_REFCOM_RESET, 6);
+  EXPECT_EQ(EPDRefcomIndex("Reset"), -1);
+  const char* refreqs[] = {"fault", "reply", "sign_on", "sign_off"};
+  for (int i = 0; i < EPD_REFREQ_COUNT; i++) EXPECT_STREQ(EPDRefreqName(i), refreqs[i]);
+  EXPECT_EQ(EPD_REFREQ_SIGN_ON, 2);
+  const struct {
+    const char* operations;
+    int refcom;
+  } records[] = {{"refcom respond; sm e4;", EPD_REFCOM_RESPOND},
+                 {"refcom disconnect reset;", EPD_REFCOM_DISCONNECT},
+                 {"refcom;", -1},
+                 {"refcom resign;", -1},
+                 {"refreq reply;", -1}};
+  for (const auto& r : records) {
+    const std::string text = std::string("8/8/8/8/8/8/8/K6k w - - ") + r.operations;
+    EPDRecord* record = EPDParseRecord(text.c_str());
+    ASSERT_NE(record, nullptr) << r.operations;
+    EXPECT_EQ(EPDRecordRefcom(record), r.refcom) << r.operations;
+    EPDRecordRelease(record);
+  }
+  EXPECT_EQ(EPDRecordRefcom(nullptr), -1);
+}
+
 TEST_F(EPDKit, OperationsAreReplacedAtTheEndAndDeletedOneAtATime) {
   EPDRecord* record = EPDParseRecord("4k3/8/8/8/8/8/8/4K3 w - - acd 3; bm e4;");
   ASSERT_NE(record, nullptr);
@@ -234,21 +264,28 @@ TEST_F(EPDKit, SuitesRoundTripThroughTheCanonicalText) {
     std::ifstream in(dir + suite.file, std::ios::binary);
     std::string line;
     int records = 0;
-    std::vector<std::string> quoted;
+    std::vector<std::string> quoted;  // the operands of best moves that hold a quoted one
     while (std::getline(in, line)) {
       const bool comment = line.empty() || line[0] == '#' || line == "\r";
       EPDRecord* record = EPDParseRecord(line.c_str());
       ASSERT_EQ(record == nullptr, comment) << suite.file << ": " << line;
       if (record == nullptr) continue;
       records++;
-      const EPDOperation* id = EPDOperationFindIndex(record, EPD_OP_ID);
-      if (EPDQuotedMoveOperation(record) != nullptr) quoted.push_back(id ? id->first->value : "?");
+      const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
+      for (const EPDOperand* operand = bm ? bm->first : nullptr; operand; operand = operand->next)
+        if (operand->kind == EPD_OPERAND_STRING) {
+          std::string operands;
+          for (const EPDOperand* each = bm->first; each; each = each->next)
+            operands += std::string(operands.empty() ? "" : " ") + each->value;
+          quoted.push_back(operands);
+        }
       const std::string canonical = EncodeAndRelease(record);
       EXPECT_EQ(Normalized(canonical), canonical) << suite.file;
     }
     EXPECT_EQ(records, suite.records) << suite.file;
+    // Two of kaufman's records lack the ';' after bm: their id and its text are best moves.
     if (std::string(suite.file) == "kaufman.epd")
-      EXPECT_EQ(quoted, (std::vector<std::string>{"?", "?"}));  // their id was read as a move
+      EXPECT_EQ(quoted, (std::vector<std::string>{"Nxd4 id position 02", "Bxe4 id position 07"}));
     else
       EXPECT_TRUE(quoted.empty()) << suite.file;
   }

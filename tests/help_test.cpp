@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "book/probe.h"
 #include "shell/option.h"
+#include "shell/protocol.h"
 #include "tests/command_runner.h"
 #include "tests/engine_process.h"
 #include "tests/support.h"
@@ -65,6 +67,71 @@ TEST_F(Help, TopicsFromTheProjectFolder) {
   EXPECT_EQ(RunCommand("help mt").text.substr(0, 30), "usage:  cores/smpmt=<threads>\n");
   EXPECT_EQ(RunCommand("help hash").text.find("usage:  hash [bytes]\n"), 0u);
   EXPECT_EQ(RunCommand("help zzz").text, "Sorry, no help available for \"zzz\"\n");
+  // Topics say what their commands do.
+  const std::string savegame = RunCommand("help savegame").text;
+  EXPECT_NE(savegame.find("to the screen without a name"), std::string::npos) << savegame;
+  EXPECT_EQ(savegame.find("save.pgn"), std::string::npos) << savegame;
+  EXPECT_NE(RunCommand("help force").text.find("The bare form \"force\" is xboard's"),
+            std::string::npos);
+  const std::string epd = RunCommand("help epd").text;
+  EXPECT_NE(epd.find("-DBRENIK_EPD=ON"), std::string::npos) << epd;
+  EXPECT_EQ(epd.find("(Windows build)"), std::string::npos) << epd;
+}
+
+// The first line of a text that begins with "usage:", "" when there is none.
+std::string UsageLine(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("usage:", 0) == 0) return line;
+  return "";
+}
+
+TEST_F(Help, EveryUsageLineIsTheCommandsOwn) {
+  ASSERT_EQ(chdir(ProjectRoot().c_str()), 0);
+  const double weights[3] = {book_weight_freq, book_weight_eval, book_weight_learn};
+  // A topic and a line that makes its command print its usage text.
+  const std::pair<const char*, const char*> cases[] = {
+      {"adaptive", "adaptive"},       {"alarm", "alarm"},
+      {"annotate", "annotate"},       {"autotune", "autotune -1"},
+      {"batch", "batch"},             {"book", "book frobnicate"},
+      {"depth", "depth"},             {"draw", "draw frobnicate"},
+      {"evtest", "evtest"},           {"flag", "flag"},
+      {"force", "force"},             {"input", "input"},
+      {"kibitz", "kibitz"},           {"learn", "learn"},
+      {"level", "level"},             {"linelength", "linelength 1 2"},
+      {"list", "list"},               {"lmp", "lmp 1"},
+      {"lmr", "lmr 1"},               {"load", "load"},
+      {"log", "log"},                 {"memory", "memory"},
+      {"mode", "mode frobnicate"},    {"name", "name"},
+      {"noise", "noise"},             {"null", "null 1"},
+      {"otim", "otim"},               {"output", "output"},
+      {"perft", "perft"},             {"personality", "personality"},
+      {"pgn", "pgn"},                 {"ponder", "ponder"},
+      {"rating", "rating"},           {"reset", "reset"},
+      {"screen", "screen"},           {"sd", "sd"},
+      {"search", "search"},           {"setboard", "setboard"},
+      {"settc", "settc"},             {"show", "show"},
+      {"smpaffinity", "smpaffinity"}, {"smpgroup", "smpgroup"},
+      {"smpgsd", "smpgsd"},           {"smpgsl", "smpgsl"},
+      {"smpmin", "smpmin"},           {"mt", "mt"},
+      {"smpnice", "smpnice"},         {"smpnuma", "smpnuma"},
+      {"smproot", "smproot"},         {"sn", "sn"},
+      {"speech", "speech"},           {"st", "st"},
+      {"swindle", "swindle"},         {"tbpath", "tbpath"},
+      {"test", "test"},               {"time", "time"},
+      {"timebook", "timebook"},       {"trace", "trace"},
+      {"scale", "scale"},             {"usage", "usage"},
+      {"whisper", "whisper"},         {"wild", "wild"},
+  };
+  for (const auto& [topic, line] : cases) {
+    const std::string usage = UsageLine(RunCommand(line).text);
+    ASSERT_NE(usage, "") << line;
+    const std::string help = RunCommand(std::string("help ") + topic).text;
+    EXPECT_EQ(help.substr(0, help.find('\n')), usage) << "help " << topic;
+  }
+  book_weight_freq = weights[0];
+  book_weight_eval = weights[1];
+  book_weight_learn = weights[2];
 }
 
 TEST(HelpFile, MissingFileAndTheLongTopicPager) {

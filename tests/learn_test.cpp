@@ -151,7 +151,9 @@ TEST_F(Learning, ScalingForEveryRange) {
   struct Case {
     int learning, value, expected;
   };
-  const Case cases[] = {{100, 300, 30}, {50, 300, 60}, {15, 300, 200}, {9, 300, 0}, {100, -300, -30}};
+  // The range is divided by ten first: 15 and 25 scale like 10 and 20.
+  const Case cases[] = {{100, 300, 30}, {50, 300, 60}, {15, 300, 300}, {25, 300, 150},
+                        {9, 300, 0},    {100, -300, -30}};
   for (const Case& c : cases) {
     learning = c.learning;
     EXPECT_EQ(LearnAdjust(c.value), c.expected) << c.learning;
@@ -165,35 +167,51 @@ TEST_F(Learning, ScalingForEveryRange) {
   EXPECT_FLOAT_EQ(learned[2], -1.0f);
 }
 
-TEST_F(Learning, NothingLearnedLeavesLearnedValuesAlone) {
-  for (int value : {0, LEARN_DRAW}) {
+TEST_F(Learning, AValueOfZeroHalvesWhatWasLearned) {
+  // Nothing to learn (no value, a draw scaled to 0, a range below 10) still updates the line:
+  // the share is 0, so a learned value is halved and an unlearned one stays 0.
+  struct Case {
+    int learning, value;
+  };
+  for (const Case& c : {Case{100, 0}, Case{100, LEARN_DRAW}, Case{5, LEARN_LOSS}}) {
     MakeLine(0.4f, {2, 2, 2});
     learn = 1;
-    learn_value = value;
+    learning = c.learning;
+    learn_value = c.value;
     EXPECT_TRUE(LearnBook());
-    EXPECT_TRUE(folder_.Read("book.bin") == before_) << value;
+    EXPECT_EQ(learn_value, 0) << c.learning << " " << c.value;
+    const std::vector<float> learned = Learned();
+    EXPECT_FLOAT_EQ(learned[0], 0.2f) << c.learning << " " << c.value;
+    EXPECT_EQ(learned[1], 0.0f);
+    EXPECT_EQ(learned[2], 0.0f);
+    EXPECT_EQ(CheckBook(path()).records.at(kKeys[2] + 1).learn, 0.5f);
+    ExpectOnlyLearnBytesChanged();
     std::fclose(book_file);
     book_file = nullptr;
   }
-  MakeLine(0.4f, {2, 2, 2});
-  learning = 5;  // below 10 every value becomes 0
-  learn_value = LEARN_LOSS;
-  LearnBook();
-  EXPECT_TRUE(folder_.Read("book.bin") == before_);
 }
 
-TEST_F(Learning, OnlyBookMovesJoinTheLine) {
+TEST_F(Learning, EveryProgramMoveJoinsTheLine) {
   book_learn_seekto = 0x20000;
   book_learn_key = 42;
   book_learn_nmoves = 3;
   book_move = 1;
   LearnAfterMove(0, 2);
+  // Out of book the entries repeat what the last probe left behind.
   book_move = 0;
   moves_out_of_book = 1;
   LearnAfterMove(0, 2);
   LearnAfterMove(0, 2);
-  EXPECT_EQ(learn_positions_count, 1);
-  EXPECT_EQ(learn_key[0], 42u);
+  ASSERT_EQ(learn_positions_count, 3);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(learn_seekto[i], 0x20000) << i;
+    EXPECT_EQ(learn_key[i], 42u) << i;
+    EXPECT_EQ(learn_nmoves[i], 3) << i;
+  }
+  // The line holds at most 63 moves.
+  for (int i = 0; i < 100; i++) LearnAfterMove(0, 2);
+  EXPECT_EQ(learn_positions_count, LEARN_POSITIONS - 1);
+  EXPECT_EQ(learn_seekto[LEARN_POSITIONS - 1], 0);
 }
 
 TEST_F(Learning, ClearZeroesOnlyLearnScores) {

@@ -100,9 +100,11 @@ class NumaLayer : public testing::Test {
 
 TEST_F(NumaLayer, OneNodeIsPlainSmp) {
   Install(0, {0xFF});
+  EXPECT_FALSE(Numa().numa_detected);
   EXPECT_EQ(Detect(), "\nInitializing multiple threads.\nSystem is SMP, not NUMA.\n");
+  EXPECT_TRUE(Numa().numa_detected);
   EXPECT_EQ(Detect(), "");  // once only
-  EXPECT_FALSE(Numa().enabled);
+  EXPECT_FALSE(Numa().numa_enabled);
   StartHelpers(3);
   EXPECT_EQ(machine.started, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(machine.pins, (std::vector<std::uint64_t>{0, 0, 0}));  // nobody pinned
@@ -115,7 +117,7 @@ TEST_F(NumaLayer, NoNumaSupportIsPlainSmp) {
   Install(1, {0x55, 0xAA});
   machine.numa = false;
   EXPECT_EQ(Detect(), "\nInitializing multiple threads.\nSystem is SMP, not NUMA.\n");
-  EXPECT_FALSE(Numa().enabled);
+  EXPECT_FALSE(Numa().numa_enabled);
 }
 
 TEST_F(NumaLayer, TwoInterleavedNodesAlternateFromNodeOne) {
@@ -126,7 +128,7 @@ TEST_F(NumaLayer, TwoInterleavedNodesAlternateFromNodeOne) {
             "Node 0 CPUs: 0 2 4 6 \n"
             "Node 1 CPUs: 1 3 5 7 \n"
             "Current ideal CPU is 2\n");
-  EXPECT_TRUE(Numa().enabled);
+  EXPECT_TRUE(Numa().numa_enabled);
   EXPECT_EQ(machine.ideal, 2u);  // set back
   StartHelpers(4);
   EXPECT_EQ(machine.pins, (std::vector<std::uint64_t>{0xAA, 0x55, 0xAA, 0x55}));
@@ -152,7 +154,7 @@ TEST_F(NumaLayer, ANodeWithoutProcessorsTurnsTheLayerOff) {
   Install(1, {0x0F, 0x00});
   const std::string text = Detect();
   EXPECT_NE(text.find("Node 1 CPUs: \n"), std::string::npos) << text;
-  EXPECT_FALSE(Numa().enabled);
+  EXPECT_FALSE(Numa().numa_enabled);
   StartHelpers(2);
   EXPECT_EQ(machine.pins, (std::vector<std::uint64_t>{0, 0}));
 }

@@ -43,6 +43,9 @@ TEST_F(StartUp, PlainStartShowsBookMessagesBannerAndProcessors) {
   EXPECT_FALSE(Has(run.output, "feature done=0"));
   EXPECT_TRUE(folder.Exists("log.001"));
   EXPECT_TRUE(folder.Exists("game.001"));
+  // A thread count set before the banner is named in it; one thread is the plain banner.
+  EXPECT_TRUE(Has(Run("", {"mt=2"}).output, "\nBrenik v25.6 (2 threads)\n\nmachine has "));
+  EXPECT_TRUE(Has(Run("", {"mt=1"}).output, "\nBrenik v25.6\n\nmachine has "));
 }
 
 TEST_F(StartUp, XboardAnnouncedFirst) {
