@@ -48,7 +48,7 @@ int ReadPGN(FILE* file, int mode);
 // forgets such a start when a game without one follows.
 using PgnSetUp = void (*)(const char* fen);
 // ReadPGN for the callers that replay the games: each FEN tag goes to set_up as soon as it is
-// read, and so does the end of its game, so that the caller meets tags and moves only.
+// read, and null once the next game's tags begin, so that the caller meets tags and moves only.
 int ReadPGNSettingUp(FILE* file, int mode, PgnSetUp set_up);
 // The packed move that the text names for wtm at ply, 0 when it is no legal move, -1 for "exit".
 int ReadNextMove(SearchBlock* tree, char* text, int ply, int wtm);

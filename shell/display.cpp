@@ -13,6 +13,7 @@
 #include "engine/kingsafety.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "engine/notation.h"
 #include "engine/output.h"
 #include "engine/pawns.h"
 #include "engine/pieces.h"

@@ -1,11 +1,6 @@
 // Display and information commands.
 #pragma once
 
-#include <cstdio>
-
-#include "engine/notation.h"
-#include "engine/position.h"
-
 struct SearchBlock;
 
 int OptionDisplay(SearchBlock* tree);
