@@ -171,7 +171,6 @@ int Bench(int depth_change, int silent) {
     if (!silent) PrintTotals(totals);
   }
   // 4. Restore; helpers beyond the restored count leave, and the game position is gone.
-  input_stream = stdin;
   early_exit = kNoEarlyExit;
   display_options = saved_display;
   search_time_limit = saved_time_limit;

@@ -11,6 +11,7 @@
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
@@ -97,10 +98,7 @@ int OptionInput(SearchBlock*) {
     std::printf("file does not exist.\n");
     return OPTION_DONE;
   }
-  if (!InputPush(file)) {
-    std::fclose(file);
-    Print(DISPLAY_ALWAYS, "ERROR.  too many command files open inside each other\n");
-  }
+  if (AdmitCommandFile(file, args[1])) InputPush(file);
   return OPTION_DONE;
 }
 
@@ -123,9 +121,10 @@ int OptionLoad(SearchBlock* tree) {
     std::printf("file does not exist.\n");
     return OPTION_DONE;
   }
+  if (!AdmitCommandFile(file, name)) return OPTION_DONE;
   if (!LoadTitled(tree, file, title))
     Print(DISPLAY_ALWAYS, "ERROR.  no position titled \"%s\" in %s\n", title, name);
-  std::fclose(file);
+  CloseCommandFile(file);
   return OPTION_DONE;
 }
 

@@ -10,10 +10,9 @@
 #include "engine/position.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"
-#include "platform/system.h"
 #include "shell/display.h"
-#include "shell/history.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
@@ -32,14 +31,6 @@ int EvaluateForTest(SearchBlock* tree) {
 void RunCommand(SearchBlock* tree, const char* command) {
   std::snprintf(buffer, sizeof buffer, "%s", command);
   Option(tree);
-}
-
-// Whether `file` is one this program is writing: reading it would feed on its own output.
-// Where the file system cannot tell, every file is taken.
-bool OwnOutput(FILE* file) {
-  for (FILE* written : {log_file, history_file})
-    if (written && SameOpenFile(file, written)) return true;
-  return false;
 }
 
 // The length of the file as opened; whatever is appended later stays unread.
@@ -64,7 +55,7 @@ void EVTest(SearchBlock* tree, const char* filename) {
     std::printf("file %s does not exist.\n", filename);
     return;
   }
-  if (OwnOutput(file)) {
+  if (WrittenByProgram(file)) {
     Print(DISPLAY_ALWAYS, "ERROR.  %s is being written by this program\n", filename);
     std::fclose(file);
     return;

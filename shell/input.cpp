@@ -9,6 +9,7 @@
 #include "engine/print.h"
 #include "platform/input.h"
 #include "shell/init.h"
+#include "shell/openfiles.h"
 
 char cmd_buffer[BUFFER_SIZE];
 FILE* input_stream = stdin;
@@ -27,25 +28,28 @@ char token_space[MAX_ARGS][ARG_SIZE];
 bool skipping_long_line = false;
 
 // Command files run from inside command files: the stream each interrupted, with the lines
-// already read from it.
-constexpr int MAX_INPUT_FILES = 16;
+// already read from it. Every stream but standard input is an admitted command file.
 struct SuspendedInput {
   FILE* stream;
   bool skipping_long_line;
+  bool stream_ended;
   char pending[BUFFER_SIZE];
 };
-SuspendedInput suspended[MAX_INPUT_FILES];
+SuspendedInput suspended[MAX_COMMAND_FILES];
 int nsuspended = 0;
 
-// Whether the line last handed out was typed at a terminal; the unterminated last line of a
-// file is handed out after its stream has been left, so it is marked as it waits.
+// The current file has ended and its unterminated last line waits in the pending input: the
+// file is left only once that line has run, so the line counts as one of the file's own.
+bool stream_ended = false;
+
+// Whether the line last handed out was typed at a terminal.
 bool line_from_terminal = false;
-bool file_tail_pending = false;
 
 // Closes a command file's stream and goes back to the input it interrupted, whose lines read
 // already follow what is still pending.
 void LeaveStream() {
-  if (input_stream != stdin) std::fclose(input_stream);
+  stream_ended = false;
+  if (input_stream != stdin) CloseCommandFile(input_stream);
   input_stream = stdin;
   if (nsuspended == 0) return;
   const SuspendedInput& previous = suspended[--nsuspended];
@@ -53,10 +57,10 @@ void LeaveStream() {
   if (std::strlen(cmd_buffer) + std::strlen(previous.pending) >= BUFFER_SIZE) {
     Print(DISPLAY_ALWAYS, "ERROR, input line longer than %d characters ignored\n", BUFFER_SIZE - 2);
     cmd_buffer[0] = 0;
-    file_tail_pending = false;
   }
   std::strcat(cmd_buffer, previous.pending);
   skipping_long_line = previous.skipping_long_line;
+  stream_ended = previous.stream_ended;
 }
 
 // Appends the bytes read to the pending input; the tail of an over-long line is dropped.
@@ -83,14 +87,19 @@ void RejectOverlongLine() {
   skipping_long_line = true;
 }
 
-// At the end of a stream an unterminated last line still counts as a line of that stream.
-void EndStream() {
+// At the end of a stream an unterminated last line still counts as a line. A command file stays
+// the input stream until that line has been handed out. True when the stream was left.
+bool EndStream() {
   skipping_long_line = false;
   if (cmd_buffer[0] && !std::strchr(cmd_buffer, '\n')) {
     std::strcat(cmd_buffer, "\n");
-    file_tail_pending = input_stream != stdin;
+    if (input_stream != stdin) {
+      stream_ended = true;
+      return false;
+    }
   }
   LeaveStream();
+  return true;
 }
 
 // Moves the first pending line, without its newline, to `line`.
@@ -100,8 +109,7 @@ void TakeLine(char* line) {
   std::memcpy(line, cmd_buffer, length);
   line[length] = 0;
   if (char* cr = std::strchr(line, '\r')) *cr = ' ';
-  line_from_terminal = !file_tail_pending && input_stream == stdin && StandardInputIsTerminal();
-  file_tail_pending = false;
+  line_from_terminal = input_stream == stdin && StandardInputIsTerminal();
   std::memmove(cmd_buffer, newline + 1, std::strlen(newline + 1) + 1);
 }
 
@@ -112,20 +120,28 @@ void InitializeInput() {
 }
 
 int ReadInput() {
+  if (stream_ended) {
+    LeaveStream();
+    return 0;
+  }
   RejectOverlongLine();
   char bytes[READ_CHUNK];
   const std::size_t room = BUFFER_SIZE - 1 - std::strlen(cmd_buffer);
   if (room == 0) return 1;  // full of whole lines still to be handed out
   const std::size_t wanted = room < sizeof bytes ? room : sizeof bytes;
   const long count = ReadStream(input_stream, bytes, wanted);
-  if (count < 0) {
+  if (count < 0 && input_stream == stdin) {
     Print(DISPLAY_ALWAYS, "ERROR!  input I/O stream is unreadable, exiting.\n");
     BrenikExit(1);
   }
-  if (count == 0) {
-    EndStream();
+  // A command file that fails ends there, its half-read line with it.
+  if (count < 0) {
+    CommandFileFailed(input_stream);
+    cmd_buffer[0] = 0;
+    LeaveStream();
     return 0;
   }
+  if (count == 0) return EndStream() ? 0 : 1;
   AppendInput(bytes, static_cast<int>(count));
   return 1;
 }
@@ -133,19 +149,20 @@ int ReadInput() {
 void ReadClear() {
   cmd_buffer[0] = 0;
   skipping_long_line = false;
-  file_tail_pending = false;
 }
 
-bool InputPush(FILE* file) {
-  if (nsuspended == MAX_INPUT_FILES) return false;
+void InputPush(FILE* file) {
   SuspendedInput& previous = suspended[nsuspended++];
   previous.stream = input_stream;
   previous.skipping_long_line = skipping_long_line;
+  previous.stream_ended = stream_ended;
   std::strcpy(previous.pending, cmd_buffer);
   ReadClear();
+  stream_ended = false;
   input_stream = file;
-  return true;
 }
+
+int InputDepth() { return nsuspended; }
 
 void InputExit() {
   ReadClear();

@@ -20,9 +20,11 @@ void InitializeInput();
 int Read(int wait, char* line);
 int ReadInput();
 void ReadClear();
-// Makes a command file the input stream; the current input resumes when the file ends or
-// runs exit. False when too many command files are open inside each other.
-bool InputPush(FILE* file);
+// Makes an admitted command file (AdmitCommandFile) the input stream; the current input resumes
+// when the file ends or runs exit.
+void InputPush(FILE* file);
+// How many command files the input stream stack holds.
+int InputDepth();
 // Ends the current command file and its pending lines; at the keyboard only the typed-ahead
 // lines go.
 void InputExit();

@@ -12,6 +12,7 @@
 #include "platform/wholefile.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
@@ -27,7 +28,6 @@ struct PersonalityTerm {
 };
 
 constexpr int PERSONALITY_TERMS = 256;
-constexpr int MAX_NESTING = 8;  // personality files loaded from personality files
 constexpr const char* EXTENSION = ".cpf";
 constexpr const char* RULE = "==================================================";
 
@@ -109,15 +109,12 @@ void PrepareLine(char* line) {
 void Load(SearchBlock* tree, const char* argument) {
   const std::string name = FileName(argument);
   Print(DISPLAY_INFO, "Loading personality file %s\n", name.c_str());
-  if (loading >= MAX_NESTING) {
-    Print(DISPLAY_ALWAYS, "ERROR.  personality files nested more than %d deep\n", MAX_NESTING);
-    return;
-  }
   FILE* file = std::fopen(name.c_str(), "r");
   if (!file) {
     Print(DISPLAY_ALWAYS, "ERROR.  Unable to open personality file %s\n", name.c_str());
     return;
   }
+  if (!AdmitCommandFile(file, name.c_str())) return;
   loading++;
   char line[BUFFER_SIZE];
   while (!exit_loading && std::fgets(line, sizeof line, file)) {
@@ -127,7 +124,7 @@ void Load(SearchBlock* tree, const char* argument) {
   }
   exit_loading = false;
   loading--;
-  std::fclose(file);
+  CloseCommandFile(file);
 }
 
 // "personality <term> <values...>"

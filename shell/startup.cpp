@@ -11,11 +11,13 @@
 #include "platform/system.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
 
 constexpr const char* DEFAULT_PERSONALITY = "brenik.cpf";
+constexpr const char* STARTUP_FILE = "the start-up file";
 
 bool Contains(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
 
@@ -53,19 +55,19 @@ void ArgumentPass2(SearchBlock* tree, int argc, char* argv[]) {
   }
 }
 
-// Runs the start-up file's lines that hold "path" (pass 1) or all others (pass 2). The pass
-// ends with the file or as soon as a command ("exit") returns input to standard input.
+// Runs the start-up file's lines that hold "path" (pass 1) or all others (pass 2), with the
+// lines of the command files it runs. The pass ends with the file or as soon as a command
+// ("exit") returns input to standard input.
 void StartupFilePass(SearchBlock* tree, bool path_lines) {
   FILE* file = OpenStartupFile(rc_path);
-  if (!file) return;
-  input_stream = file;
-  while (Read(1, buffer) > 0) {
-    if (Contains(buffer, "path") == path_lines) {
-      char line[BUFFER_SIZE];
-      std::strcpy(line, buffer);
-      if (!Option(tree)) Print(DISPLAY_ERROR, "ERROR \"%s\" is unknown rc-file option\n", line);
-    }
-    if (input_stream == stdin) break;
+  if (!file || !AdmitCommandFile(file, STARTUP_FILE)) return;
+  const int depth = InputDepth();
+  InputPush(file);
+  while (InputDepth() > depth) {
+    if (Read(1, buffer) < 1 || Contains(buffer, "path") != path_lines) continue;
+    char line[BUFFER_SIZE];
+    std::strcpy(line, buffer);
+    if (!Option(tree)) Print(DISPLAY_ERROR, "ERROR \"%s\" is unknown rc-file option\n", line);
   }
 }
 
@@ -118,8 +120,6 @@ void StartUp(int argc, char* argv[]) {
   initialized = 1;
   move_actually_played = 0;
   StartupFilePass(tree, false);
-  if (input_stream != stdin) std::fclose(input_stream);
-  input_stream = stdin;
   if (xboard) IgnoreInterruptSignal();
   Banner();
   LoadDefaultPersonality(tree);

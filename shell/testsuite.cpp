@@ -21,6 +21,7 @@
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
@@ -326,10 +327,11 @@ void RunSolution(SearchBlock* tree, char* words[], int count, const std::string&
   if (!Verdict(tree, run) && unsolved) std::fputs(kept.c_str(), unsolved);
 }
 
-// A run from the commands: the display settings come back afterwards, and the game's move to
-// ponder and last line are forgotten. Screening runs quietly and to the end of every search.
-// filename is a copy: the suite's own commands reuse args.
-void RunSuite(std::string filename, FILE* unsolved, int screen, int margin) {
+// A run from the commands, false when the suite could not be run: the display settings come
+// back afterwards, and the game's move to ponder and last line are forgotten. Screening runs
+// quietly and to the end of every search. filename is a copy: the suite's own commands reuse
+// args.
+bool RunSuite(std::string filename, FILE* unsolved, int screen, int margin) {
   const uint64 saved_noise = noise_level;
   const int saved_display = display_options;
   if (screen) {
@@ -337,29 +339,30 @@ void RunSuite(std::string filename, FILE* unsolved, int screen, int margin) {
     noise_level = SCREEN_NOISE;
     display_options = DISPLAY_ERROR;
   }
-  Test(filename.c_str(), unsolved, screen, margin);
+  const bool ran = Test(filename.c_str(), unsolved, screen, margin);
   noise_level = saved_noise;
   display_options = saved_display;
   early_exit = NO_EARLY_EXIT;
   ponder_move = 0;
   ForgetLastPV();
+  return ran;
 }
 
 }  // namespace
 
-void Test(const char* filename, FILE* unsolved, int screen, int margin) {
+bool Test(const char* filename, FILE* unsolved, int screen, int margin) {
   FILE* file = std::fopen(filename, "r");
   if (!file) {
     std::printf("file %s does not exist.\n", filename);
-    return;
+    return false;
   }
+  if (!AdmitCommandFile(file, filename)) return false;
   Print(DISPLAY_ALWAYS, "\n");
   char line[TEST_LINE_SIZE];
   const bool own = std::fgets(line, sizeof line, file) && std::strstr(line, "title");
   if (!own) {
-    std::fclose(file);
-    TestEPD(filename, unsolved, screen, margin);
-    return;
+    CloseCommandFile(file);
+    return TestEPD(filename, unsolved, screen, margin);
   }
   std::rewind(file);
   SearchBlock* tree = block[0];
@@ -382,15 +385,18 @@ void Test(const char* filename, FILE* unsolved, int screen, int margin) {
     }
   }
   if (run.positions) PrintSummary(run, 0);
-  std::fclose(file);
+  CloseCommandFile(file);
+  return true;
 }
 
-void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
+bool TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
   FILE* file = std::fopen(filename, "r");
   if (!file) {
     std::printf("file %s does not exist.\n", filename);
-    return;
+    return false;
   }
+  // Refused before the screened file is opened, which would cut short a run's own output.
+  if (!AdmitCommandFile(file, filename)) return false;
   WholeFile whole;
   FILE* screened = nullptr;
   if (screen) {
@@ -399,18 +405,18 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
     if (length < 0 || length >= SCREEN_NAME_SIZE) {
       std::printf("file name %s is too long for the screened file (at most %d characters).\n",
                   filename, SCREEN_NAME_SIZE - 1 - static_cast<int>(std::strlen(SCREEN_SUFFIX)));
-      std::fclose(file);
-      return;
+      CloseCommandFile(file);
+      return false;
     }
     if (SameFile(filename, name)) {
       std::printf("%s is both the input and the output file\n", filename);
-      std::fclose(file);
-      return;
+      CloseCommandFile(file);
+      return false;
     }
     if (!OpenWholeFile(&whole, name)) {
       std::printf("file %s cannot be opened for write.\n", name);
-      std::fclose(file);
-      return;
+      CloseCommandFile(file);
+      return false;
     }
     screened = whole.stream;
   }
@@ -421,7 +427,8 @@ void TestEPD(const char* filename, FILE* unsolved, int screen, int margin) {
   while (ReadTestLine(file, filename, line)) RunEPDRecord(tree, line, epd);
   if (epd.totals.positions) PrintSummary(epd.totals, screen);
   if (screened && !CommitWholeFile(&whole)) Print(DISPLAY_ERROR, "%s", WholeFileError(&whole));
-  std::fclose(file);
+  CloseCommandFile(file);
+  return true;
 }
 
 int OptionTest(SearchBlock*) {
@@ -442,8 +449,8 @@ int OptionTest(SearchBlock*) {
     }
   }
   if (nargs > 2) early_exit = std::atoi(args[2]);
-  RunSuite(args[1], unsolved.stream, 0, 0);
-  if (unsolved.stream && !CommitWholeFile(&unsolved))
+  // A suite that never ran leaves the old file as it was.
+  if (RunSuite(args[1], unsolved.stream, 0, 0) && unsolved.stream && !CommitWholeFile(&unsolved))
     Print(DISPLAY_ERROR, "%s", WholeFileError(&unsolved));
   return OPTION_DONE;
 }

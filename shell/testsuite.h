@@ -8,10 +8,10 @@ struct SearchBlock;
 
 // Runs the suite in `filename`; positions solved wrongly go to `unsolved` when it is given.
 // screen 1 copies to filename.screened the EPD records whose score stays within margin
-// centipawns instead of judging them.
-void Test(const char* filename, FILE* unsolved, int screen, int margin);
+// centipawns instead of judging them. False when the file could not be read.
+bool Test(const char* filename, FILE* unsolved, int screen, int margin);
 // The EPD runner, which Test calls for a file whose first line lacks "title".
-void TestEPD(const char* filename, FILE* unsolved, int screen, int margin);
+bool TestEPD(const char* filename, FILE* unsolved, int screen, int margin);
 
 // test <file> [exitcnt [failfile]]
 int OptionTest(SearchBlock* tree);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/print.h"
@@ -109,8 +110,8 @@ TEST_F(CommandFiles, LogAndBookPathsAreRefusedOnceTheLogIsOpen) {
   std::strcpy(log_path, saved);
 }
 
-// A command that reads files of its own hands the reading back to the command file that named
-// it: the file's next line runs before the keyboard's.
+// A command that reads files or runs searches of its own hands the reading back to the command
+// file that named it: the file's next line runs before the keyboard's.
 struct FileCommand {
   const char* name;
   const char* file;  // written as `contents`
@@ -127,6 +128,7 @@ constexpr FileCommand file_commands[] = {
     {"annotate", "g.pgn",
      "[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n",
      "annotate g.pgn w 1 0 0.02", "White(4): Qxf7#\n"},
+    {"bench", "unused", "", "bench -30", "Total elapsed time"},
 };
 
 TEST_F(CommandFiles, FileCommandsGoOnReadingTheCommandFile) {
@@ -139,6 +141,93 @@ TEST_F(CommandFiles, FileCommandsGoOnReadingTheCommandFile) {
     EXPECT_LT(out.find(command.ran), from_file) << out;
     EXPECT_LT(from_file, out.find("R = 5 + depth / 5\n")) << out;
   }
+}
+
+// Files that would feed themselves: each is refused with a message, the command ends and the
+// program reads on (the typed null line shows it).
+struct Refused {
+  const char* name;
+  const char* file;  // written as `contents` unless empty; "dir/" makes a directory
+  const char* contents;
+  const char* line;
+  const char* message;
+  int times;  // the message is printed exactly this often
+};
+
+constexpr Refused refused[] = {
+    {"input itself, no final newline", "c2", "input c2", "input c2",
+     "ERROR.  c2 is being read already\n", 1},
+    {"input itself three times", "c0", "input c0\ninput c0\ninput c0\n", "input c0",
+     "ERROR.  c0 is being read already\n", 3},
+    {"test itself", "t.tst",
+     "title self\nsd 1\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nsolution Ra8\ntest t.tst\n",
+     "test t.tst", "ERROR.  t.tst is being read already\n", 1},
+    {"screen itself", "c1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8; sd 1;\nscreen c1 50\n",
+     "screen c1 50", "ERROR.  c1 is being read already\n", 1},
+    {"load from the file being read", "p",
+     "title x\nsetboard 8/8/8/4k3/8/8/8/R3K3 w - -\nload p x\n", "input p",
+     "ERROR.  p is being read already\n", 1},
+    {"input the log", "", "", "input log.001", "ERROR.  log.001 is being written by this program\n",
+     1},
+    {"test the log", "", "", "test log.001", "ERROR.  log.001 is being written by this program\n",
+     1},
+    {"load the game file", "", "", "load game.001 x",
+     "ERROR.  game.001 is being written by this program\n", 1},
+    {"input a directory", "", "", "input .", "ERROR.  . is a directory\n", 1},
+    {"test a directory", "", "", "test .", "ERROR.  . is a directory\n", 1},
+    {"screen a directory", "", "", "screen . 50", "ERROR.  . is a directory\n", 1},
+    {"load a directory", "", "", "load . x", "ERROR.  . is a directory\n", 1},
+    {"test a directory, keeping the old failed file", "failed.txt", "kept problem\n",
+     "test . 1 failed.txt", "ERROR.  . is a directory\n", 1},
+    {"personality directory", "d.cpf/", "", "personality load d", "ERROR.  d.cpf is a directory\n",
+     1},
+};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    count++;
+  return count;
+}
+
+TEST_F(CommandFiles, FilesThatWouldFeedThemselvesAreRefused) {
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder here;
+    const std::string file = c.file;
+    if (!file.empty() && file.back() == '/')
+      std::filesystem::create_directory(here.File(file));
+    else if (!file.empty())
+      here.Write(file, c.contents);
+    EngineOptions options;
+    options.directory = here.path();
+    const EngineRun run = RunEngine(options, std::string(c.line) + "\nnull 5 5\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, c.message), static_cast<std::size_t>(c.times)) << run.output;
+    EXPECT_TRUE(Has(run.output, "null move:  R = 5 + depth / 5\n")) << run.output;
+    if (!file.empty() && file.back() != '/') {
+      EXPECT_EQ(here.Read(file), c.contents);
+    }
+  }
+}
+
+// Command files nest up to 16 deep, whatever their kind: here a chain of files of which each
+// runs the next, input files first and then personality files.
+TEST_F(CommandFiles, NestingCountsEveryOpenCommandFile) {
+  constexpr int kChain = 20, kInputs = 12;
+  auto name = [](int i) { return std::string("f").append(std::to_string(i)).append(".cpf"); };
+  for (int i = 1; i <= kChain; i++) {
+    std::string text = std::string("sn ").append(std::to_string(1000 + i)).append("\n");
+    if (i < kChain)
+      text.append(i < kInputs ? "input " : "personality load ").append(name(i + 1)).append("\n");
+    folder.Write(name(i), text);
+  }
+  const std::string out = Run(std::string("input ").append(name(1)).append("\nnull 5 5\n")).output;
+  EXPECT_TRUE(Has(out, "ERROR.  f17.cpf not read: too many command files open inside each other\n"))
+      << out;
+  EXPECT_TRUE(Has(out, "search nodes set to 1016.")) << out;
+  EXPECT_FALSE(Has(out, "set to 1017")) << out;
+  EXPECT_TRUE(Has(out, "null move:  R = 5 + depth / 5\n")) << out;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Random command lines fed to the built program: names from the command table with random
 // numbers, moves, FENs and words. A crash, a hang, a sanitizer report or a final position that
 // its own FEN does not reproduce fails the shard; the seed is fixed, so a failure comes back the
-// same way, and the message holds the session.
+// same way, and the message holds the session. Hostile files for the commands that read files
+// follow: command files that feed themselves, broken books, personality files and PGN.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
@@ -179,5 +181,165 @@ TEST_P(FuzzSmoke, RandomCommandLinesEndCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FuzzSmoke, testing::Range(0, kShards));
+
+// A session over files made to trip the commands that read them: the files, the lines sent, and
+// the text each output file must hold afterwards.
+struct FileFixture {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string input;
+  std::vector<std::pair<std::string, std::string>> outputs;
+};
+
+// Bytes of every value but '!', which would hand the rest of a line to the shell.
+std::string RandomBytes(std::mt19937& random, std::size_t size) {
+  std::string bytes(size, 0);
+  for (char& byte : bytes) {
+    byte = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    if (byte == '!') byte = '?';
+  }
+  return bytes;
+}
+
+// White's first move and Black's replies all come from won games, so each is a book move.
+constexpr const char* kGames =
+    "[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 3. Nc3 Nf6 1-0\n\n"
+    "[Result \"0-1\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 0-1\n\n"
+    "[Result \"0-1\"]\n\n1. e4 c5 2. Nf3 d6 3. d4 cxd4 0-1\n";
+
+// A small book built by the program, for cutting short.
+std::string BuiltBook() {
+  TemporaryFolder folder;
+  folder.Write("games.pgn", kGames);
+  EngineOptions options;
+  options.directory = folder.path();
+  RunEngine(options, "book create games.pgn 20 1\n");
+  return folder.Read("book.bin");
+}
+
+// Book probes for both sides, and learning at the end of the game.
+constexpr const char* kBookSession = "go\ngo\ngo\ngo\nresult 1-0\n";
+
+std::vector<FileFixture> FileFixtures() {
+  using namespace std::string_literals;
+  std::mt19937 random(kSeed);
+  const std::string mate = "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\n";
+  std::vector<FileFixture> fixtures = {
+      {"input itself", {{"c", "input c\nsd 1\n"}}, "input c\n", {}},
+      {"input itself, no final newline", {{"c", "input c"}}, "input c\n", {}},
+      {"input itself three times", {{"c", "input c\ninput c\ninput c\n"}}, "input c\n", {}},
+      {"start-up file runs itself",
+       {{".brenikrc", "input .brenikrc\ninput c\n"}, {"c", "input c"}},
+       "",
+       {}},
+      {"own log and game file",
+       {},
+       "input log.001\ntest log.001\nscreen log.001 5\nload game.001 x\nevtest log.001\n",
+       {}},
+      {"directories", {}, "input .\ntest .\nscreen . 5\nload . x\npersonality load .\n", {}},
+      {"suites that never run keep the old failed file",
+       {{"failed.txt", "kept problem\n"}},
+       "test . 1 failed.txt\ntest missing.epd 1 failed.txt\n",
+       {}},
+      {"test file runs itself",
+       {{"t.tst", "title self\n" + mate + "solution Kf1\ntest t.tst 1 failed.txt\ninput t.tst\n"}},
+       "test t.tst 1 failed.txt\n",
+       {{"failed.txt", "solution Kf1"}}},
+      {"EPD file runs itself",
+       {{"c1",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4; sd 1;\n"
+         "screen c1 1000\ntest c1\n"}},
+       "screen c1 1000\ntest c1\n",
+       {{"c1.screened", "bm e4; sd 1;"}}},
+      {"garbage personality files",
+       {{"brenik.cpf", RandomBytes(random, 3000)},
+        {"g.cpf", "personality 300 1\npersonality 7 nan\npersonality 3 0\npersonality 2\n" +
+                      RandomBytes(random, 5000)},
+        {"long.cpf", std::string(9000, 'p')}},
+       "personality load g\npersonality load long\npersonality list\n",
+       {}},
+      {"garbage command and test files",
+       {{"r", RandomBytes(random, 6000)},
+        {"r.epd", RandomBytes(random, 6000)},
+        {"r.tst", "title\n" + RandomBytes(random, 6000)}},
+       "input r\ntest r.epd\ntest r.tst\nscreen r.epd 10\nload r.epd x\n",
+       {}},
+  };
+  // PGN that never closes what it opens, with NUL bytes and noise.
+  const std::vector<std::string> games = {
+      "[Event \"x\"]\n\n1. e4 {never closed e5 2. Nf3\n" + std::string(150, '\n') + "Nc6\n",
+      "[Event \"x\"]\n\n1. e4 (1. d4 d5 (1... Nf6 2. c4\n2. c4 e5\n",
+      "[Event \"x\"]\n[White \"A\0B\"]\n\n1. e4\0 e5 2. Nf3\0\0 Nc6 *\n\0"s,
+      "[Event \"unterminated\n1. e4 [ e5 { ( ) ] 2. Nf3 }\n" + std::string(5000, 'a'),
+      RandomBytes(random, 8000),
+  };
+  for (std::size_t i = 0; i < games.size(); i++)
+    fixtures.push_back({"PGN " + std::to_string(i),
+                        {{"x.pgn", games[i]}},
+                        "read x.pgn\nnew\nannotate x.pgn b 1 0.5 0.02\nbook create x.pgn 20 1\n"
+                        "books create x.pgn 20\n",
+                        {}});
+  // Books cut short at every boundary of their layout, and books of noise.
+  const std::string book = BuiltBook();
+  if (book.size() > 0x20000 + 8) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{3}, std::size_t{0x20000}, std::size_t{0x20000 + 4},
+          std::size_t{0x20000 + 20}, book.size() / 2 + 0x10000, book.size() - 4, book.size() - 1})
+      fixtures.push_back({"book cut to " + std::to_string(size),
+                          {{"book.bin", book.substr(0, size)}},
+                          kBookSession,
+                          {}});
+  }
+  std::string huge_cluster(0x20000, 0);
+  for (int slot = 0; slot < 0x8000; slot++)
+    huge_cluster.replace(4 * slot, 4, "\x00\x00\x02\x00", 4);
+  huge_cluster.append("\xff\xff\xff\xff", 4)
+      .append(RandomBytes(random, 40))
+      .append("\x06\x00\x19\x00", 4);
+  fixtures.push_back(
+      {"book of noise",
+       {{"book.bin", RandomBytes(random, 0x20000 + 64) + std::string("\x06\x00\x19\x00", 4)},
+        {"books.bin", RandomBytes(random, 0x20000 + 64)}},
+       kBookSession,
+       {}});
+  fixtures.push_back({"book cluster longer than the file",
+                      {{"book.bin", huge_cluster}, {"books.bin", huge_cluster}},
+                      kBookSession,
+                      {}});
+  return fixtures;
+}
+
+// Files written for the session that it left shorter than they were.
+std::string ShortenedFiles(const TemporaryFolder& folder, const FileFixture& fixture) {
+  std::string shortened;
+  for (const auto& [name, contents] : fixture.files) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(folder.File(name), error);
+    if (error || size < contents.size()) shortened += name + " ";
+  }
+  return shortened;
+}
+
+TEST(FuzzFiles, HostileFilesEndCleanly) {
+  for (const FileFixture& fixture : FileFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    TemporaryFolder folder;
+    for (const auto& [name, contents] : fixture.files) folder.Write(name, contents);
+    EngineOptions options;
+    options.directory = folder.path();
+    EngineProcess engine(options);
+    engine.Send(std::string(kPreamble) + fixture.input + "quit\n");
+    const int status = engine.Wait(kSessionTimeoutMs);
+    const std::string errors = engine.errors();
+    EXPECT_TRUE(status == 0 && !SanitizerReport(errors))
+        << "ended with status " << status << " (-1: hung)\nstandard error:\n"
+        << errors.substr(0, 4000) << "\noutput:\n"
+        << engine.output().substr(0, 4000);
+    EXPECT_EQ(ShortenedFiles(folder, fixture), "");
+    for (const auto& [name, text] : fixture.outputs)
+      EXPECT_NE(folder.Read(name).find(text), std::string::npos) << name << ":\n"
+                                                                 << folder.Read(name);
+  }
+}
 
 }  // namespace

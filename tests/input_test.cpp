@@ -46,10 +46,13 @@ TEST_F(LineInput, LinesOfACommandFile) {
   EXPECT_EQ(input_stream, stdin);
 }
 
-TEST_F(LineInput, LastLineWithoutNewlineIsStillALine) {
+TEST_F(LineInput, LastLineWithoutNewlineIsStillALineOfTheFile) {
   From("sd 5\nperft 1");
   EXPECT_EQ(Next(), "sd 5");
   EXPECT_EQ(Next(), "perft 1");
+  // The file is left only once its last line has run, so that line runs as one of the file's.
+  EXPECT_NE(input_stream, stdin);
+  EXPECT_EQ(Next(), "(end)");
   EXPECT_EQ(input_stream, stdin);
   EXPECT_STREQ(cmd_buffer, "");
 }

@@ -275,6 +275,8 @@ TEST_F(Interpreter, ShellEscapeOnlyWhenTypedAtATerminal) {
   EXPECT_FALSE(folder.Exists("file"));
   EXPECT_FALSE(folder.Exists("tail"));
   EXPECT_FALSE(folder.Exists("composed"));
+  // The file is left at the read after its last line.
+  EXPECT_EQ(Read(1, buffer), -1);
   EXPECT_EQ(input_stream, stdin);
 }
 

@@ -89,10 +89,12 @@ TEST_F(Personality, MissingAndUnwritableFilesSaySo) {
             "ERROR.  Unable to open personality file " + missing + ".cpf\n");
   EXPECT_EQ(RunCommand("personality save /nonexistent/dir/x").text,
             "ERROR.  Unable to open /nonexistent/dir/x for writing\n");
-  // A file that loads itself stops at a fixed depth instead of overflowing the stack.
-  folder.Write("self.cpf", "personality load " + folder.File("self.cpf") + "\n");
-  const std::string out = RunCommand("personality load " + folder.File("self.cpf")).text;
-  EXPECT_NE(out.find("ERROR.  personality files nested more than 8 deep\n"), std::string::npos);
+  // A file that loads itself is refused instead of overflowing the stack.
+  const std::string self = folder.File("self.cpf");
+  folder.Write("self.cpf", "personality load " + self + "\n");
+  EXPECT_EQ(RunCommand("personality load " + self).text,
+            "Loading personality file " + self + "\nLoading personality file " + self +
+                "\nERROR.  " + self + " is being read already\n");
 }
 
 // A personality file loaded from a command file ends with its exit; the command file goes on.

@@ -114,6 +114,21 @@ TEST_F(StartUp, StartupFileWithoutFinalNewline) {
   EXPECT_TRUE(Has(run.output, "total moves=20 "));
 }
 
+// A command file run from the start-up file hands the reading back to it, and one that runs
+// itself is refused rather than keeping the program from starting.
+TEST_F(StartUp, StartupFileGoesOnAfterTheCommandFilesItRuns) {
+  folder.Write(".brenikrc", "input inner\nnull 4 4\ninput self\nnull 5 5\n");
+  folder.Write("inner", "null 3 3\n");
+  folder.Write("self", "input self");
+  const EngineRun run = Run("perft 1\n");
+  EXPECT_EQ(run.status, 0);
+  const std::size_t inner = Position(run.output, "null move:  R = 3 + depth / 3\n");
+  EXPECT_GT(Position(run.output, "null move:  R = 4 + depth / 4\n"), inner);
+  EXPECT_GT(Position(run.output, "ERROR.  self is being read already\n"), inner);
+  EXPECT_GT(Position(run.output, "total moves=20"),
+            Position(run.output, "null move:  R = 5 + depth / 5\n"));
+}
+
 TEST_F(StartUp, DefaultPersonalityIsLoaded) {
   folder.Write("brenik.cpf", "personality 3 4 -> a comment\nexit\nnull 5 5\n");
   const std::string out = Run("null\n").output;
@@ -209,11 +224,12 @@ TEST_F(StartUp, OverlongPathSettingIsRefused) {
   EXPECT_TRUE(Has(run.output, "[./book.bin]"));
 }
 
-TEST_F(StartUp, UnreadableInputEndsWithStatusOne) {
+TEST_F(StartUp, UnreadableStartupFileIsSkipped) {
   std::filesystem::create_directory(folder.File(".brenikrc"));
   const EngineRun run = Run("perft 1\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Has(run.output, "ERROR!  input I/O stream is unreadable, exiting.\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Has(run.output, "ERROR.  the start-up file is a directory\n")) << run.output;
+  EXPECT_TRUE(Has(run.output, "total moves=20")) << run.output;
 }
 
 TEST_F(StartUp, EndOfInputAndQuitEndCleanly) {

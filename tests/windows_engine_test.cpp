@@ -74,4 +74,20 @@ TEST_F(WindowsEngine, InputDuringASearchIsAnswered) {
   EXPECT_EQ(engine.Wait(), 0) << engine.errors();
 }
 
+// The same file is told by its file id: a command file that runs itself, or the log being
+// written, is refused.
+TEST_F(WindowsEngine, FilesThatWouldFeedThemselvesAreRefused) {
+  folder_.Write("c2", "input c2");
+  folder_.Write(
+      "t.tst",
+      "title self\nsd 1\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\nsolution Ra8\ntest t.tst\n");
+  const EngineRun run =
+      RunEngine(options_, "input c2\ninput log.001\ntest t.tst\nnull 5 5\nquit\n");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  for (const char* message :
+       {"ERROR.  c2 is being read already\n", "ERROR.  log.001 is being written by this program\n",
+        "ERROR.  t.tst is being read already\n", "null move:  R = 5 + depth / 5\n"})
+    EXPECT_NE(run.output.find(message), std::string::npos) << message << run.output;
+}
+
 }  // namespace
