@@ -215,7 +215,7 @@ bool Analyze(EPDRecord*& record, long line_number, long* counter) {
   // Marked as the engine's own search, so that input during it cannot change the position
   // being searched (commands that need an idle engine are refused, "?" ends the search).
   thinking = 1;
-  const int value = Iterate(game_wtm, 1, 0);
+  const int value = Iterate(game_wtm, SEARCH_NORMAL, 0);
   thinking = 0;
   const long long elapsed = std::time(nullptr) - start;
   last_pv = tree->ply_pv[0];

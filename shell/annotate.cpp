@@ -21,24 +21,24 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "pgn/pgnread.h"
 #include "platform/wholefile.h"
 #include "shell/annotatehtml.h"
 #include "shell/annotatetex.h"
 #include "shell/clock.h"
+#include "shell/gameread.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
-#include "shell/pgnread.h"
 
 namespace {
 
 enum AnnotateFormat { FORMAT_PGN, FORMAT_HTML, FORMAT_TEX };
 
 constexpr int NAME_SIZE = 128;           // the PGN file's name and a player's name
-constexpr int SEARCH_ANNOTATE = 4;       // Iterate's search type
 constexpr int RESEARCH_FACTOR = 3;       // alternatives and single moves get three times the time
 constexpr int NOT_SEARCHED_YET = -999999;
 constexpr int LAST_MOVE = 999;
@@ -423,8 +423,8 @@ int AnnotateMoves(Run& run, SearchBlock* tree, const bool annotate[2], int move)
     if (move_number >= run.s.first && move_number <= run.s.last && annotate[wtm])
       AnnotateMove(run, tree, wtm, move);
     // 4. The game's own suggestions.
-    while ((item = ReadPGN(run.pgn, PGN_READ_COMMENTS)) == PGN_COMMENT_MOVE) {
-      const int suggested = ReadNextMove(tree, buffer, 0, wtm);
+    while ((item = ReadPGNSettingUp(run.pgn, PGN_READ_COMMENTS, SetUpPGNGame)) == PGN_COMMENT_MOVE) {
+      const int suggested = ReadNextMove(tree, pgn_reader.text, 0, wtm);
       if (suggested > 0) AnnotateSuggestion(run, tree, wtm, suggested);
     }
     // 5.-6. Close the line, make the move.
@@ -435,12 +435,12 @@ int AnnotateMoves(Run& run, SearchBlock* tree, const bool annotate[2], int move)
     if (wtm) move_number++;
     // 7. The next move, unless the game is over.
     if (item != PGN_MOVE) return item;
-    move = ReadNextMove(tree, buffer, 0, wtm);
+    move = ReadNextMove(tree, pgn_reader.text, 0, wtm);
     if (move == 0)
-      Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the rest of the game is skipped\n", buffer);
+      Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the rest of the game is skipped\n", pgn_reader.text);
   }
   // The moves after an illegal one belong to no game.
-  while (item == PGN_MOVE) item = ReadPGN(run.pgn, PGN_READ);
+  while (item == PGN_MOVE) item = ReadPGNSettingUp(run.pgn, PGN_READ, SetUpPGNGame);
   return item;
 }
 
@@ -456,16 +456,16 @@ int AnnotateGame(Run& run, SearchBlock* tree, int item) {
   tree->ply_status[1] = tree->ply_status[0];
   game_wtm = 1;
   move_number = 1;
-  while (item == PGN_TAG) item = ReadPGN(run.pgn, PGN_READ);
+  while (item == PGN_TAG) item = ReadPGNSettingUp(run.pgn, PGN_READ, SetUpPGNGame);
   if (item == PGN_END) return PGN_END;
   // 2.-3. The head and the sides.
   WriteGameHead(run);
   bool annotate[2];
   if (!ChooseSides(run.s, annotate)) return PGN_END;
   // 4. The moves, then the end of the game.
-  const int first = ReadNextMove(tree, buffer, 0, game_wtm);
+  const int first = ReadNextMove(tree, pgn_reader.text, 0, game_wtm);
   if (first == 0)
-    Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the game is skipped\n", buffer);
+    Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the game is skipped\n", pgn_reader.text);
   item = AnnotateMoves(run, tree, annotate, first);
   WriteGameEnd(run, tree, game_wtm);
   return item;
@@ -530,7 +530,7 @@ void Annotate() {
   annotate_mode = 1;
   ponder = 0;
   ResetPGN();
-  int item = ReadPGN(run.pgn, PGN_READ);
+  int item = ReadPGNSettingUp(run.pgn, PGN_READ, SetUpPGNGame);
   while (item != PGN_END) item = AnnotateGame(run, tree, item);
   // One document end, after the last game, so that every game is inside the document.
   if (run.s.format == FORMAT_HTML) AnnotateFooterHTML(run.out);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "book/probe.h"
+#include "engine/boarddisplay.h"
 #include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
@@ -12,6 +14,7 @@
 #include "engine/kingsafety.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "engine/notation.h"
 #include "engine/output.h"
 #include "engine/pawns.h"
 #include "engine/pieces.h"
@@ -23,22 +26,6 @@
 #include "shell/input.h"
 #include "shell/protocol.h"
 #include "shell/option.h"
-
-void DisplayChessBoard(FILE* stream, Position pos) {
-  static const char* const cells[13] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "   ",
-                                        "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};
-  static const char border[] = "       +---+---+---+---+---+---+---+---+\n";
-  std::fprintf(stream, "\n%s", border);
-  for (int rank = 7; rank >= 0; rank--) {
-    std::fprintf(stream, "   %2d  ", rank + 1);
-    for (int file = 0; file < 8; file++) {
-      const int piece = pos.board[MakeSquare(rank, file)];
-      std::fprintf(stream, "|%s", !piece && (file + rank) % 2 == 0 ? " . " : cells[piece + 6]);
-    }
-    std::fprintf(stream, "|\n%s", border);
-  }
-  std::fprintf(stream, "         a   b   c   d   e   f   g   h\n\n");
-}
 
 namespace {
 

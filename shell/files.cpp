@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/books.h"
 #include "engine/gamestate.h"
 #include "engine/print.h"
 #include "shell/init.h"
@@ -11,6 +12,8 @@
 #include "shell/personality.h"
 
 namespace {
+
+static_assert(BOOK_PATH_SIZE == PATH_SIZE, "every path setting holds the same length");
 
 // The directory that a path command's word names in full; null for an abbreviation.
 char* PathTarget(const char* word) {

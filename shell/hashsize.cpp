@@ -171,7 +171,7 @@ int OptionAdaptive(SearchBlock*) {
 }
 
 void AdaptiveHashSizing(SearchBlock* tree) {
-  TimeSet(1);
+  TimeSet(SEARCH_NORMAL);
   time_limit /= 100;
   // The optimal size holds what a search of the normal length would store; a rate beyond any
   // machine's gives the largest size.

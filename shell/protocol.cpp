@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/books.h"
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/gamestate.h"
 #include "engine/notation.h"
 #include "engine/output.h"
@@ -26,15 +29,8 @@ int allow_memory = 1;
 int allow_cores = 1;
 int pending_pongs[PENDING_PONGS];
 int pending_pong_count = 0;
-int brenik_rating = 2500;
-int opponent_rating = 2500;
-int mode = MODE_NORMAL;
 int audible_alarm = BELL;
 char book_hint[BOOK_HINT_SIZE];
-int book_selection_width = 5;
-double book_weight_freq = 1.0;
-double book_weight_eval = 0.1;
-double book_weight_learn = 1.0;
 int dynamic_draw_score = 1;
 
 PlayerList player_lists[PLAYER_LISTS] = {{"AK", {}}, {"B", {}}, {"GM", {}}, {"IM", {}},

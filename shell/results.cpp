@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/learn.h"
 #include "engine/print.h"
 #include "shell/input.h"
 #include "shell/learning.h"

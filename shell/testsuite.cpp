@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "book/books.h"
+#include "engine/boarddisplay.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
@@ -34,7 +36,6 @@ constexpr int TITLE_WIDTH = 65;      // title words are printed until the width 
 constexpr int TITLE_BOX = 67;        // blanks fill the title line to this width
 constexpr int EPD_TITLE_BOX = 66;
 constexpr int NO_EARLY_EXIT = 99;
-constexpr int SEARCH_NORMAL = 1;
 constexpr int SCREEN_NOISE = 99999999;
 
 struct TestRun {

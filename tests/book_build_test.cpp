@@ -6,7 +6,9 @@
 #include <string>
 
 #include "book/bookbuild.h"
+#include "book/books.h"
 #include "book/bookup.h"
+#include "shell/gameread.h"
 #include "shell/init.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
@@ -208,7 +210,7 @@ TEST_F(BookBuild, FailuresLeaveTheOldBook) {
   char name[] = "../book", create[] = "create", pgn[] = "one.pgn", maxply[] = "60";
   char* words[] = {name, create, pgn, maxply};
   testing::internal::CaptureStdout();
-  Bookup(RootBlock(), 4, words);
+  Bookup(RootBlock(), 4, words, SetUpPGNGame);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("without a directory"), std::string::npos);
   EXPECT_NE(Build(std::string(130, 'b') + " create one.pgn 60").find("longer than 127"), std::string::npos);
   EXPECT_NE(Build("book create one.pgn").find("usage:  <binfile> create <pgn-filename> maxply"), std::string::npos);

@@ -39,7 +39,7 @@ class IterateAnswer : public testing::Test {
     SetFen(tree, fen);
     tree->ply_status[1] = tree->ply_status[0];
     testing::internal::CaptureStdout();
-    const int value = Iterate(game_wtm, 1, 0);
+    const int value = Iterate(game_wtm, SEARCH_NORMAL, 0);
     output = testing::internal::GetCapturedStdout();
     return value;
   }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/gamestate.h"
 #include "engine/output.h"
 #include "engine/position.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/host.h"
 #include "engine/position.h"
 #include "engine/rootmoves.h"
 #include "engine/searchpath.h"
@@ -40,6 +41,18 @@ TEST_F(Tablebase, AnswersWinDrawAndLoss) {
   EXPECT_EQ(WDL("8/8/8/4k3/8/8/8/1NN1K3 w - - 0 1"), TB_WDL_DRAW);
   // Six men are beyond the tables.
   EXPECT_EQ(WDL("8/8/8/4k3/8/8/8/RRRRK3 w - - 0 1"), TB_NO_ANSWER);
+}
+
+// Set up, the prober answers the engine's own probes: the interior one and the root one with its move.
+TEST_F(Tablebase, EngineProbesReachTheProber) {
+  SearchBlock* tree = HarnessSetUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+  EXPECT_EQ(engine_host.tablebase_wdl(tree, 1, white), TB_WDL_WIN);
+  int move = 0;
+  EXPECT_EQ(engine_host.tablebase_root(tree, 1, white, &move), TB_WDL_WIN);
+  EXPECT_EQ(move, TablebaseMove(tree, TablebaseProbeRoot(tree, 1, white)));
+  EXPECT_NE(move, 0);
+  EXPECT_EQ(engine_host.tablebase_wdl(HarnessSetUp("8/8/8/4k3/8/8/8/RRRRK3 w - - 0 1"), 1, white),
+            TB_NO_ANSWER);
 }
 
 TEST_F(Tablebase, TheFiftyMoveRuleSavesTheDefenderOfALongWin) {
