@@ -16,6 +16,7 @@
 #include "tests/book_validator.h"
 #include "tests/engine_folder.h"
 #include "tests/missing.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -85,12 +86,6 @@ void ExpectFailure(const Writer& writer, const std::string& name, const std::str
   }
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -151,7 +146,7 @@ TEST_F(WholeWriters, LinksToAFullDeviceReportTheFailure) {
 
 TEST_F(WholeWriters, TheFullDeviceByNameReportsTheFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  std::size_t named = 0;
+  int named = 0;
   for (const Writer& writer : Writers())
     named += writer.command.find('@') != std::string::npos && writer.error.empty();
   const EngineRun run = Run(Session(FullDevice));
@@ -233,8 +228,8 @@ TEST_F(WholeWriters, AnOutputThatIsItsInputIsRefused) {
   fs::create_symlink("g.pgn", folder.File("book.bin"));
   const EngineRun run = Run("sd 2\ntest suite.epd 1 suite.epd\ntest suite.epd 1 link.epd\n"
                             "annotate g.pgn w 1 0.5 0.01\nbook create g.pgn 20\n");
-  EXPECT_EQ(Count(run.output, "suite.epd is both the input and the output file\n"), 2u) << run.output;
-  EXPECT_EQ(Count(run.output, "g.pgn is both the input and the output file\n"), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "suite.epd is both the input and the output file\n"), 2) << run.output;
+  EXPECT_EQ(Count(run.output, "g.pgn is both the input and the output file\n"), 2) << run.output;
   EXPECT_EQ(run.output.find("solution "), std::string::npos) << "a position was searched";
   EXPECT_EQ(run.output.find("parsing pgn"), std::string::npos) << "a book was built";
   EXPECT_EQ(folder.Read("suite.epd"), kSuite);
