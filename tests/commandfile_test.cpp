@@ -90,16 +90,16 @@ TEST_F(CommandFiles, EchoAndTitleDoNothing) {
   }
 }
 
-TEST_F(CommandFiles, LogAndBookPathsAreRefusedOnceTheLogIsOpen) {
+TEST_F(CommandFiles, LogAndBookPathsOnceTheLogIsOpenWarnAndCountForLaterFiles) {
   RootBlock();
   NewGame();
   char saved[PATH_SIZE];
   std::strcpy(saved, log_path);
   FILE* open_log = std::tmpfile();
   log_file = open_log;
-  EXPECT_EQ(RunCommand("logpath=/elsewhere").text,
+  EXPECT_EQ(RunCommand("logpath=/later").text,
             "ERROR -- this must be used on command line only\n");
-  EXPECT_STREQ(log_path, saved);
+  EXPECT_STREQ(log_path, "/later");
   // The tablebase path has no such rule.
   RunCommand("tbpath=/tb/x");
   EXPECT_STREQ(tb_path, "/tb/x");
