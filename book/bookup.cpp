@@ -1,23 +1,24 @@
 #include "book/bookup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "book/bookbuild.h"
 #include "book/bookfile.h"
+#include "book/books.h"
 #include "book/probe.h"
+#include "engine/boarddisplay.h"
+#include "engine/format.h"
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "engine/print.h"
-#include "engine/format.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "engine/version.h"
+#include "pgn/pgnread.h"
 #include "platform/wholefile.h"
-#include "shell/display.h"
-#include "shell/init.h"
-#include "shell/pgnread.h"
-#include "shell/protocol.h"
 
 namespace {
 
@@ -27,6 +28,14 @@ constexpr int PARSE_LINE = 6000000;     // moves per progress line
 constexpr int MAX_SUGGESTED_PERCENT = 100;
 constexpr int SEARCH_ALL_WIDTH = 99;
 constexpr int NAME_SIZE = BOOK_NAME_LIMIT + 8;
+
+// The games being read, and how their FEN tags set up the position.
+struct GameSource {
+  FILE* file;
+  PgnSetUp set_up;
+};
+
+int NextItem(const GameSource& pgn, int mode) { return ReadPGNSettingUp(pgn.file, mode, pgn.set_up); }
 
 struct GameCounters {
   int games;
@@ -52,10 +61,10 @@ bool OnlyResultCharacters(const char* token) {
 }
 
 // Skips the rest of a game after an illegal move; the item that ends it.
-int SkipGame(FILE* file) {
-  int item = ReadPGN(file, PGN_SKIP_LINE);
+int SkipGame(const GameSource& pgn) {
+  int item = NextItem(pgn, PGN_SKIP_LINE);
   DisplayChessBoard(stdout, block[0]->position);
-  while (item == PGN_MOVE) item = ReadPGN(file, PGN_READ);
+  while (item == PGN_MOVE) item = NextItem(pgn, PGN_READ);
   return item;
 }
 
@@ -87,14 +96,14 @@ void RecordMove(SearchBlock* tree, BookBuild* build, GameCounters* counters, int
 }
 
 // One game's movetext, from its first token; the item that follows the game.
-int ParseGame(SearchBlock* tree, FILE* file, BookBuild* build, GameCounters* counters, int maxply,
+int ParseGame(SearchBlock* tree, const GameSource& pgn, BookBuild* build, GameCounters* counters, int maxply,
               int result, char* mark) {
   InitializeChessBoard(tree);
   tree->ply_status[1] = tree->ply_status[2] = tree->ply_status[0];
   int wtm = game_wtm, ply = 0, number = 1;
   int item = PGN_MOVE;
-  for (; item == PGN_MOVE && !build->failed; item = ReadPGN(file, PGN_READ)) {
-    char* token = buffer;
+  for (; item == PGN_MOVE && !build->failed; item = NextItem(pgn, PGN_READ)) {
+    char* token = pgn_reader.text;
     int marks = 0;
     if (char* mark_text = std::strpbrk(token, "?!")) {
       marks = BookMask(mark_text);
@@ -118,24 +127,25 @@ int ParseGame(SearchBlock* tree, FILE* file, BookBuild* build, GameCounters* cou
     pgn_suggested_percent = 0;
     Print(DISPLAY_ALWAYS, "ERROR!  move %d: %s is illegal (line %d)\n", number, token,
           pgn_reader.lines_read);
-    return SkipGame(file);
+    return SkipGame(pgn);
   }
   return item;
 }
 
 // Reads every game of the file into the build.
-void ParseGames(SearchBlock* tree, FILE* file, BookBuild* build, GameCounters* counters, int maxply) {
+void ParseGames(SearchBlock* tree, const GameSource& pgn, BookBuild* build, GameCounters* counters,
+                int maxply) {
   char mark = '.';
   int result = BOOK_UNKNOWN_RESULT;
-  int item = ReadPGN(file, PGN_READ);
-  while (item == PGN_MOVE) item = ReadPGN(file, PGN_READ);
+  int item = NextItem(pgn, PGN_READ);
+  while (item == PGN_MOVE) item = NextItem(pgn, PGN_READ);
   while (item != PGN_END && !build->failed) {
     if (item == PGN_TAG) {
-      if (std::strstr(buffer, "Site")) counters->games++;
-      result = TagResult(buffer, result);
-      item = ReadPGN(file, PGN_READ);
+      if (std::strstr(pgn_reader.text, "Site")) counters->games++;
+      result = TagResult(pgn_reader.text, result);
+      item = NextItem(pgn, PGN_READ);
     } else {
-      item = ParseGame(tree, file, build, counters, maxply, result, &mark);
+      item = ParseGame(tree, pgn, build, counters, maxply, result, &mark);
     }
   }
   if (item == PGN_END) Print(DISPLAY_ALWAYS, "end-of-file reached\n");
@@ -178,9 +188,15 @@ void AdoptBook(const BookBuild& build, bool built) {
   if (!book_file && built) Print(DISPLAY_ALWAYS, "ERROR!  unable to open the new book %s\n", build.output);
 }
 
-void Create(SearchBlock* tree, int nwords, char* words[]) {
+void Create(SearchBlock* tree, int nwords, char* words[], PgnSetUp set_up) {
   char output[NAME_SIZE];
   if (!OutputName(words[0], output)) return;
+  // No ply below 1 takes a move: the book would be empty.
+  const long long plies = std::strtoll(words[3], nullptr, 10);
+  if (plies < 1 || plies > INT_MAX) {
+    Print(DISPLAY_ALWAYS, "ERROR.  maxply must be from 1 to %d\n", INT_MAX);
+    return;
+  }
   if (SameFile(words[2], output)) {
     std::printf("%s is both the input and the output file\n", words[2]);
     return;
@@ -191,7 +207,7 @@ void Create(SearchBlock* tree, int nwords, char* words[]) {
     return;
   }
   ResetPGN();
-  const int maxply = std::atoi(words[3]);
+  const int maxply = static_cast<int>(plies);
   BookBuild build;
   BookBuildStart(&build, output, nwords >= 5 ? std::atoi(words[4]) : 0,
                  nwords >= 6 ? std::atof(words[5]) / 100 : 0.0);
@@ -199,7 +215,7 @@ void Create(SearchBlock* tree, int nwords, char* words[]) {
   GameCounters counters = {};
   std::printf("parsing pgn move file (100k moves/dot)\n");
   const uint32 start = ReadClock();
-  ParseGames(tree, pgn, &build, &counters, maxply);
+  ParseGames(tree, {pgn, set_up}, &build, &counters, maxply);
   std::fclose(pgn);
   std::printf("S  <done>\n");
   if (counters.percents_capped)
@@ -315,14 +331,14 @@ int BookMask(const char* text) {
   return mask;
 }
 
-void Bookup(SearchBlock* tree, int nwords, char* words[]) {
+void Bookup(SearchBlock* tree, int nwords, char* words[], PgnSetUp set_up) {
   const char* sub = nwords > 1 ? words[1] : "";
   if (!std::strcmp(sub, "create")) {
     if (nwords < 4) {
       std::printf("usage:  <binfile> create <pgn-filename> ");
       std::printf("maxply [minplay] [win/lose %%]\n");
     } else {
-      Create(tree, nwords, words);
+      Create(tree, nwords, words, set_up);
     }
   } else if (!std::strcmp(sub, "off")) {
     CloseBooks();

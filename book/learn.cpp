@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "book/bookfile.h"
+#include "book/books.h"
 #include "engine/gamestate.h"
 #include "engine/print.h"
-#include "shell/init.h"
-#include "shell/protocol.h"
 
 int learn = 1;
 int learning = 100;
+int learn_value = 0;
+int brenik_rating = 2500;
+int opponent_rating = 2500;
 int book_learn_eval[LEARN_EVALS];
 int book_learn_depth[LEARN_EVALS];
 long book_learn_seekto = 0;

@@ -12,7 +12,9 @@ constexpr int LEARN_DRAW = 1;
 
 extern int learn;         // learning is on; cleared once a game has updated the book
 extern int learning;      // the range L: values are clamped to +-5 L, results scaled by L / 10
-extern int learn_value;   // the game's value, from the program's point of view (shell/learning.cpp)
+extern int learn_value;   // the game's value, from the program's point of view; 0 not known
+extern int brenik_rating;  // the ratings of the program and its opponent (the rating command)
+extern int opponent_rating;
 extern int book_learn_eval[LEARN_EVALS];
 extern int book_learn_depth[LEARN_EVALS];
 // Left by the last book probe: its book.bin cluster, the key it chose, the moves it found.

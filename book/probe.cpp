@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "book/bookfile.h"
+#include "book/books.h"
 #include "book/learn.h"
 #include "engine/attacks.h"
 #include "engine/evaluate.h"
@@ -24,14 +25,17 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
-#include "shell/init.h"
-#include "shell/protocol.h"
 
 int book_random = 1;
 int book_search_trigger = 20;
 int book_accept_mask = ~(BOOK_MARK_BLUNDER | BOOK_MARK_MISTAKE);
 int book_reject_mask = BOOK_MARK_BLUNDER | BOOK_MARK_MISTAKE;
 int show_book = 0;
+int book_selection_width = 5;
+double book_weight_freq = 1.0;
+double book_weight_eval = 0.1;
+double book_weight_learn = 1.0;
+int mode = MODE_NORMAL;
 
 namespace {
 
@@ -50,7 +54,6 @@ constexpr int RANGE_START = 999999;
 constexpr float LEARN_SCORE_BOUND = 1.0e6f;
 constexpr int EVAL_WINDOW = 99999;
 constexpr int MAX_PERCENT_SUM = 99;
-constexpr int SEARCH_NORMAL = 1;         // Iterate's search type of a normal search
 constexpr int ROOT_PLY = 1;
 constexpr int REPLY_PLY = 2;
 constexpr int GOOD_MARKS = BOOK_MARK_GOOD | BOOK_MARK_BRILLIANT;

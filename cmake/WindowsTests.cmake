@@ -9,16 +9,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${BRENIK_COMPILE_OPTIONS}")
 
-# What needs POSIX processes (the engine behind pipes, the GUI peers) runs only natively; the
-# native tests drive the Windows engine below.
-file(GLOB BRENIK_PROCESS_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-foreach(source ${BRENIK_PROCESS_TESTS})
-  file(STRINGS ${source} uses_processes REGEX "#include \"tests/(engine_process|engine_folder|game_support|epd_glue_support)\\.h\"|#include <sys/[a-z]+\\.h>|#include <(poll|spawn|signal)\\.h>|BRENIK_BINARY|fmemopen")
-  if(uses_processes)
-    list(REMOVE_ITEM TEST_SOURCES ${source})
-  endif()
-endforeach()
-list(REMOVE_ITEM TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/engine_process.cpp)
+list(REMOVE_ITEM TEST_SOURCES ${BRENIK_NATIVE_ONLY_SOURCES})
 
 add_executable(brenik_tests ${TEST_SOURCES})
 target_link_libraries(brenik_tests PRIVATE brenik_core gtest gtest_main)
@@ -26,8 +17,9 @@ target_compile_definitions(brenik_tests PRIVATE BRENIK_SHARED_DIR="${CMAKE_SOURC
 add_dependencies(brenik_tests brenik)
 
 find_program(BRENIK_WINE NAMES wine wine64 PATHS /usr/lib/wine)
-set(BRENIK_NATIVE_TESTS ${CMAKE_SOURCE_DIR}/build/tests/brenik_tests CACHE FILEPATH
-    "The native build's test program, which drives the Windows engine through pipes")
+set(BRENIK_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH
+    "The native build, whose test program drives the Windows engine through pipes")
+set(BRENIK_NATIVE_TESTS ${BRENIK_NATIVE_BUILD}/tests/brenik_tests)
 set(BRENIK_WINE_TESTS ${CMAKE_SOURCE_DIR}/tools/wine_test.sh)
 set(BRENIK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(BRENIK_WINE_ENVIRONMENT WINEPREFIX=${BRENIK_WINE_PREFIX} WINEDEBUG=-all)

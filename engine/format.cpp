@@ -1,5 +1,6 @@
 #include "engine/format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,31 @@ constexpr uint32 CS_PER_HOUR = 360000;
 constexpr int64_t LONGEST_TARGET = 359999;  // longer targets are not shown
 constexpr int TWO_TIMES_WIDTH = 13;
 
+// Beyond mate every score reads "infnty"; held there, no score overflows when negated.
+int Bounded(int value) { return std::clamp(value, -MATE - 1, MATE + 1); }
+
 // Scores arrive from the side to move; the texts are from White's side.
 bool WhiteIsBetter(int value, int wtm) { return (wtm ? value : -value) > 0; }
+
+// The padded texts put a blank where a plus sign would go and line up in the display's columns;
+// they alone name tablebase wins and losses. The plain texts sign the pawns.
+const char* FormatEvaluation(char* out, size_t size, int value, int wtm, bool padded) {
+  value = Bounded(value);
+  const int magnitude = std::abs(value);
+  const bool white_better = WhiteIsBetter(value, wtm);
+  const char* sign = white_better ? (padded ? " " : "") : "-";
+  if (magnitude > MATE)
+    std::snprintf(out, size, "%s%sinfnty", padded ? " " : "", white_better ? "+" : "-");
+  else if (padded && magnitude == TBWIN)
+    std::snprintf(out, size, value > 0 ? "  %sWon " : " %sLost ", wtm ? " " : "-");
+  else if (value == MATE - 2 || value == 1 - MATE)
+    std::snprintf(out, size, "%s%sMate", padded ? "  " : "", sign);
+  else if (magnitude >= MATE_BOUND)
+    std::snprintf(out, size, "%s%sMat%.2d", padded ? " " : "", sign, (MATE - magnitude) / 2);
+  else
+    std::snprintf(out, size, padded ? "%7.2f" : "%+.2f", (wtm ? value : -value) / 100.0);
+  return out;
+}
 
 const char* FormatTime(char* out, size_t size, uint32 cs, bool padded) {
   if (cs < CS_PER_MINUTE)
@@ -28,36 +52,12 @@ const char* FormatTime(char* out, size_t size, uint32 cs, bool padded) {
 
 const char* DisplayEvaluation(int value, int wtm) {
   static char out[32];
-  const int magnitude = std::abs(value);
-  const bool white_better = WhiteIsBetter(value, wtm);
-  if (magnitude > MATE)
-    std::snprintf(out, sizeof out, "%s", white_better ? " +infnty" : " -infnty");
-  else if (value == TBWIN)
-    std::snprintf(out, sizeof out, "%s", wtm ? "   Won " : "  -Won ");
-  else if (value == -TBWIN)
-    std::snprintf(out, sizeof out, "%s", wtm ? "  Lost " : " -Lost ");
-  else if (value == MATE - 2 || value == 1 - MATE)
-    std::snprintf(out, sizeof out, "%s", white_better ? "   Mate" : "  -Mate");
-  else if (magnitude >= MATE_BOUND)
-    std::snprintf(out, sizeof out, white_better ? "  Mat%.2d" : " -Mat%.2d", (MATE - magnitude) / 2);
-  else
-    std::snprintf(out, sizeof out, "%7.2f", (wtm ? value : -value) / 100.0);
-  return out;
+  return FormatEvaluation(out, sizeof out, value, wtm, true);
 }
 
 const char* DisplayEvaluationKibitz(int value, int wtm) {
   static char out[32];
-  const int magnitude = std::abs(value);
-  const bool white_better = WhiteIsBetter(value, wtm);
-  if (magnitude > MATE)
-    std::snprintf(out, sizeof out, "%s", white_better ? "+infnty" : "-infnty");
-  else if (value == MATE - 2 || value == 1 - MATE)
-    std::snprintf(out, sizeof out, "%s", white_better ? "Mate" : "-Mate");
-  else if (magnitude >= MATE_BOUND)
-    std::snprintf(out, sizeof out, white_better ? "Mat%.2d" : "-Mat%.2d", (MATE - magnitude) / 2);
-  else
-    std::snprintf(out, sizeof out, "%+.2f", (wtm ? value : -value) / 100.0);
-  return out;
+  return FormatEvaluation(out, sizeof out, value, wtm, false);
 }
 
 const char* DisplayTime(uint32 cs) {

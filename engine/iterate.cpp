@@ -303,7 +303,7 @@ void Output(SearchBlock* tree) {
   }
 }
 
-int Iterate(int wtm, int search_type, int root_list_done) {
+int Iterate(int wtm, SearchType search_type, int root_list_done) {
   SearchBlock* tree = Root();
   // 1. Draw scores, clocks, counters and thread records for a new search.
   PrepareSearch(wtm);

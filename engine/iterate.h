@@ -42,9 +42,17 @@ extern int busy_percent;
 extern int elo;                         // skill setting, above 3600 off
 extern int knps_target;
 
+// What a search is for; TimeSet sets its limits by it.
+enum SearchType {
+  SEARCH_NORMAL = 1,         // a game move, analysis, pondering, test positions, the book's search
+  SEARCH_PUZZLE = 2,         // the short search for a move to ponder on: a tenth of the time
+  SEARCH_ANNOTATE = 4,       // the annotator's searches
+  SEARCH_SHOW_LIMITS = 999,  // no search: TimeSet only shows the limits (the clock commands)
+};
+
 // Searches the position of block[0]; returns the root value and leaves the line in ply_pv[0].
 // search_type goes to TimeSet; root_list_done skips building the root move list.
-int Iterate(int wtm, int search_type, int root_list_done);
+int Iterate(int wtm, SearchType search_type, int root_list_done);
 // Records a new best root move found during an iteration.
 void Output(SearchBlock* tree);
 // busy_percent for the elapsed time of the search from the threads' idle times.

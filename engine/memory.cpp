@@ -49,3 +49,11 @@ bool AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size) {
   Print(DISPLAY_ALWAYS, "ERROR  AlignedRemalloc() given an invalid pointer\n");
   std::exit(1);
 }
+
+bool MemoryAvailable(std::size_t first, std::size_t second) {
+  void* a = std::malloc(first);
+  void* b = a && second ? std::malloc(second) : nullptr;
+  std::free(a);
+  std::free(b);
+  return a && (b || !second);
+}

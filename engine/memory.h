@@ -18,3 +18,5 @@ void AlignedMalloc(void** pointer, std::size_t alignment, std::size_t size);
 // The new block is obtained before the old one is freed: on failure the caller keeps its old
 // block (contents and all) and the call returns false.
 bool AlignedRemalloc(void** pointer, std::size_t alignment, std::size_t size);
+// Whether blocks of both sizes can be had at the same time, besides the memory held now.
+bool MemoryAvailable(std::size_t first, std::size_t second);

@@ -10,6 +10,11 @@ extern int null_depth;    // base null-move reduction
 extern int null_divisor;  // the reduction grows by depth / null_divisor
 extern int check_depth;   // extension of a safe checking move, in plies
 
+// The ranges the settings work in. More than a ply per check lets a line of checks deepen
+// itself without end; a depth setting beyond the deepest ply acts as that ply does.
+constexpr int MAX_CHECK_EXTENSION = 1;
+constexpr int MAX_DEPTH_SETTING = MAXPLY;
+
 // Futility pruning: only at remaining depth below FP_DEPTH, margins by remaining depth.
 constexpr int FP_DEPTH = 7;
 constexpr int FP_MARGIN[16] = {0,   100, 150, 200,  250,  300,  400,  500,

@@ -3,6 +3,7 @@
 #include "engine/attacks.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
+#include "engine/host.h"
 #include "engine/iterate.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
@@ -12,7 +13,6 @@
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "engine/validate.h"
-#include "tablebases/tablebase.h"
 
 RootMove root_moves[MAX_ROOT_MOVES];
 int n_root_moves = 0;
@@ -37,6 +37,7 @@ constexpr const char* HEADER = "        depth     time       score   variation\n
 constexpr int TB_DRAW_RESULT = TB_WDL_DRAW;
 constexpr int TB_CURSED_RESULT = TB_WDL_CURSED_WIN;
 constexpr int TB_WIN_RESULT = TB_WDL_WIN;
+constexpr int CURSED_VALUES[3] = {-3, 0, 3};  // blessed loss, draw, cursed win
 
 // Mated answers 1 for checkmate, 2 for stalemate.
 constexpr int CHECKMATE = 1;
@@ -57,7 +58,10 @@ int SideInCheck(SearchBlock* tree, int wtm) {
   return Attacks(tree, !wtm, tree->position.king_square[wtm]);
 }
 
-int ProbeResult(unsigned result) { return static_cast<int>(TablebaseWDL(result)); }
+// The tables' root answer for ply's position; the move that keeps it in *move.
+unsigned ProbeRoot(SearchBlock* tree, int ply, int wtm, int* move) {
+  return engine_host.tablebase_root(tree, ply, wtm, move);
+}
 
 // The score of one root move for the first ordering, or ILLEGAL_SCORE to drop it.
 int ScoreRootMove(SearchBlock* tree, int wtm, int move, int root_result) {
@@ -65,8 +69,9 @@ int ScoreRootMove(SearchBlock* tree, int wtm, int move, int root_result) {
   tree->ply_moves[1] = move;
   if (EGTB_draw && tree->position.total_pieces <= EGTBlimit &&
       !CastlingRightsLeft(tree->ply_status[2])) {
-    const unsigned result = TablebaseProbeRoot(tree, 2, !wtm);
-    if (result != TB_NO_ANSWER && TB_WIN_RESULT - ProbeResult(result) < root_result)
+    int reply = 0;
+    const unsigned result = ProbeRoot(tree, 2, !wtm, &reply);
+    if (result != TB_NO_ANSWER && TB_WIN_RESULT - static_cast<int>(result) < root_result)
       return ILLEGAL_SCORE;
   }
   const int v = Quiesce(tree, 2, !wtm, -MATE, MATE, 0);
@@ -110,15 +115,14 @@ void ShowRootMoveList(SearchBlock* tree, int wtm) {
 }
 
 // The line of the tablebase answer: the table's move and, when there is one, the reply.
-void TablebaseLine(SearchBlock* tree, int wtm, unsigned result) {
+void TablebaseLine(SearchBlock* tree, int wtm, unsigned wdl, int move) {
   SearchPath& pv = tree->ply_pv[0];
-  const int move = TablebaseMove(tree, result);
   end_time = ReadClock();
   pv.moves[1] = move;
   pv.end_reason = 4;
   pv.pathl = 2;
   pv.depth = 0;
-  pv.value = TablebaseValue(tree, TablebaseWDL(result), wtm);
+  pv.value = TablebaseValue(tree, wdl, wtm);
   MakeMove(tree, 1, wtm, move);
   const int mated = Mated(tree, 2, !wtm);
   if (mated == STALEMATE) {
@@ -127,11 +131,11 @@ void TablebaseLine(SearchBlock* tree, int wtm, unsigned result) {
     pv.value = MATE_IN_ONE;
   } else {
     tree->stats.tb_probe_count++;
-    const unsigned reply = TablebaseProbeRoot(tree, 2, !wtm);
-    if (reply != TB_NO_ANSWER) {
+    int reply = 0;
+    if (ProbeRoot(tree, 2, !wtm, &reply) != TB_NO_ANSWER) {
       tree->stats.tb_hit_count++;
       end_time = ReadClock();
-      pv.moves[2] = TablebaseMove(tree, reply);
+      pv.moves[2] = reply;
       pv.pathl = 3;
     }
   }
@@ -139,6 +143,13 @@ void TablebaseLine(SearchBlock* tree, int wtm, unsigned result) {
 }
 
 }  // namespace
+
+int TablebaseValue(SearchBlock* tree, unsigned wdl, int wtm) {
+  if (wdl == TB_WDL_LOSS) return -TBWIN;
+  if (wdl == TB_WDL_WIN) return TBWIN;
+  const int material = wtm ? tree->position.material : -tree->position.material;
+  return CURSED_VALUES[wdl - TB_WDL_BLESSED_LOSS] + (material > 0) - (material < 0);
+}
 
 void RootMoveList(int wtm) {
   SearchBlock* tree = Root();
@@ -148,9 +159,10 @@ void RootMoveList(int wtm) {
   int root_result = NOT_PROBED;
   if (swindle_mode && EGTBlimit && position.total_pieces <= EGTBlimit &&
       !CastlingRightsLeft(tree->ply_status[1])) {
-    const unsigned result = TablebaseProbeRoot(tree, 1, wtm);
+    int move = 0;
+    const unsigned result = ProbeRoot(tree, 1, wtm, &move);
     if (result != TB_NO_ANSWER) {
-      root_result = ProbeResult(result);
+      root_result = static_cast<int>(result);
       if (root_result == TB_CURSED_RESULT ||
           (root_result == TB_DRAW_RESULT && MaterialFor(position, wtm) > 0))
         EGTB_draw = 1;
@@ -199,7 +211,8 @@ int RootMoveEGTB(int wtm) {
   // 3. Only positions the tables cover.
   if (tree->position.total_pieces > EGTBlimit || CastlingRightsLeft(tree->ply_status[0])) return 0;
   tree->stats.tb_probe_count++;
-  const unsigned result = TablebaseProbeRoot(tree, 1, wtm);
+  int move = 0;
+  const unsigned result = ProbeRoot(tree, 1, wtm, &move);
   if (result == TB_NO_ANSWER) return 0;
   // 4. No legal move: the game is over. Else the table's move and the reply as the root line.
   if (n_root_moves == 0) {
@@ -207,7 +220,7 @@ int RootMoveEGTB(int wtm) {
     return 1;
   }
   tree->stats.tb_hit_count++;
-  TablebaseLine(tree, wtm, result);
+  TablebaseLine(tree, wtm, result, move);
   Print(DISPLAY_PV, "%s", HEADER);
   DisplayPV(tree, PV_ITERATION_END, wtm, end_time - start_time, &tree->ply_pv[0], 1);
   return 1;

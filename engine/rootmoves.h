@@ -4,6 +4,8 @@
 #include "engine/searchpath.h"
 #include "engine/types.h"
 
+struct SearchBlock;
+
 // RootMove status bits.
 constexpr int ROOT_FAILED_LOW = 1;
 constexpr int ROOT_FAILED_HIGH = 2;
@@ -26,3 +28,7 @@ void RootMoveList(int wtm);
 int RootMoveEGTB(int wtm);
 // The root has no legal move: the root line is emptied and the mate or stalemate value returned.
 int AnswerNoLegalMove(int wtm);
+// The score of the tables' win/draw/loss for the side to move: +-31000 for wins and losses,
+// small values for the results the fifty-move rule turns into draws, nudged toward the side
+// that is ahead in material.
+int TablebaseValue(SearchBlock* tree, unsigned wdl, int wtm);

@@ -6,6 +6,7 @@
 #include "engine/attacks.h"
 #include "engine/bitboard.h"
 #include "engine/hash.h"
+#include "engine/host.h"
 #include "engine/makemove.h"
 #include "engine/movepick.h"
 #include "engine/pawns.h"
@@ -17,7 +18,6 @@
 #include "engine/see.h"
 #include "engine/smp.h"
 #include "engine/timecontrol.h"
-#include "tablebases/tablebase.h"
 
 int EGTB_depth = 0;
 
@@ -79,7 +79,7 @@ void AppendSearched(SearchBlock* tree, int* searched, int move, int mode) {
 // Win/draw/loss from the tables, or 0 when they have no answer (value in *value).
 int ProbeTables(SearchBlock* tree, int ply, int wtm, int* value) {
   tree->stats.tb_probe_count++;
-  const unsigned wdl = TablebaseProbeWDL(tree, ply, wtm);
+  const unsigned wdl = engine_host.tablebase_wdl(tree, ply, wtm);
   if (wdl == TB_NO_ANSWER) return 0;
   tree->stats.tb_hit_count++;
   *value = TablebaseValue(tree, wdl, wtm);

@@ -116,7 +116,7 @@ uint32 ReadClock() { return clock_source(); }
 
 void SetClockSource(uint32 (*source)()) { clock_source = source ? source : WallClock; }
 
-void TimeSet(int search_type) {
+void TimeSet(SearchType search_type) {
   const int remaining = tc_time_remaining[root_wtm];
   const int margin = tc_safety_margin;
   int surplus = 0;
@@ -139,14 +139,14 @@ void TimeSet(int search_type) {
                 first_nonbook_span / 100,
         INT32_MAX));
   if (search_time_limit) t = time_limit = absolute_time_limit = FixedTimeTarget();
-  if (search_type == TIME_SET_PONDER || search_type == booking) {
+  if (search_type == SEARCH_PUZZLE || (booking && search_type == SEARCH_NORMAL)) {
     t /= PONDER_SEARCH_DIVISOR;
     absolute_time_limit = PONDER_SEARCH_HARD_FACTOR * t;
   }
   if (!search_time_limit && tc_sudden_death == 0)
     t = std::min(t, tc_time * CONTROL_SHARE_FACTOR / AtLeastOne(tc_moves));
   time_limit = std::min(t, absolute_time_limit);
-  if (search_type != TIME_SET_PONDER) {
+  if (search_type != SEARCH_PUZZLE) {
     if (tc_sudden_death)
       Print(DISPLAY_INFO, "        ");
     else

@@ -1,6 +1,7 @@
 // Time control: the clocks, the current search's limits and the stop rules, in centiseconds.
 #pragma once
 
+#include "engine/iterate.h"
 #include "engine/types.h"
 
 struct SearchBlock;
@@ -38,8 +39,7 @@ uint32 ReadClock();
 // Replaces the wall clock (tests drive a fake one); null restores it.
 void SetClockSource(uint32 (*source)());
 
-constexpr int TIME_SET_PONDER = 2;  // the short search for a move to ponder
-void TimeSet(int search_type);
+void TimeSet(SearchType search_type);
 // 1 when the search must stop; busy is 1 inside an iteration, 0 between iterations.
 int TimeCheck(SearchBlock* tree, int busy);
 // direction > 0 after a fail high, < 0 after a fail low, 0 at the end of an iteration.

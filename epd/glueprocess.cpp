@@ -1,5 +1,6 @@
 #include "epd/glueprocess.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -214,7 +215,7 @@ bool Analyze(EPDRecord*& record, long line_number, long* counter) {
   // Marked as the engine's own search, so that input during it cannot change the position
   // being searched (commands that need an idle engine are refused, "?" ends the search).
   thinking = 1;
-  const int value = Iterate(game_wtm, 1, 0);
+  const int value = Iterate(game_wtm, SEARCH_NORMAL, 0);
   thinking = 0;
   const long long elapsed = std::time(nullptr) - start;
   last_pv = tree->ply_pv[0];
@@ -285,6 +286,13 @@ const char* ResultMove(const EPDRecord* record) {
   return nullptr;
 }
 
+// The counts come from a file: a sum beyond 64 bits stays at the largest.
+long long SaturatedSum(long long sum, long long value) {
+  long long result = 0;
+  if (__builtin_add_overflow(sum, value, &result)) return value < 0 ? LLONG_MIN : LLONG_MAX;
+  return result;
+}
+
 bool Score(EPDRecord*& record, EPDScoreStats* stats) {
   const EPDOperation* am = EPDOperationFindIndex(record, EPD_OP_AM);
   const EPDOperation* bm = EPDOperationFindIndex(record, EPD_OP_BM);
@@ -297,9 +305,11 @@ bool Score(EPDRecord*& record, EPDScoreStats* stats) {
     const char* value = EGFirstOperand(record, scored.opcode);
     if (!value) stats->*scored.have = false;
     if (!(stats->*scored.have)) continue;
-    const long long number = std::atoll(value);
-    stats->*scored.sums[ALL_RECORDS] += number;
-    stats->*scored.sums[group] += number;
+    const long long number = std::strtoll(value, nullptr, 10);
+    long long& all = stats->*scored.sums[ALL_RECORDS];
+    long long& part = stats->*scored.sums[group];
+    all = SaturatedSum(all, number);
+    part = SaturatedSum(part, number);
   }
   (solved ? stats->solved_count : stats->unsolved_count)++;
   return true;

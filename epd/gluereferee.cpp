@@ -132,7 +132,7 @@ bool Respond(const EPDRecord* record, EPDRecord** reply) {
   tree->ply_status[1] = tree->ply_status[0];
   ponder_move = 0;
   thinking = 1;
-  const int value = Iterate(game_wtm, 1, 0);
+  const int value = Iterate(game_wtm, SEARCH_NORMAL, 0);
   thinking = 0;
   last_pv = tree->ply_pv[0];
   last_value = value;

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int E1 = 4, F1 = 5, G1 = 6, H1 = 7, A1 = 0, B1 = 1, C1 = 2, D1 = 3;
-constexpr int A8 = 56, B8 = 57, C8 = 58, D8 = 59, E8 = 60, F8 = 61, G8 = 62, H8 = 63;
+constexpr int A1 = 0, E1 = 4, H1 = 7;
+constexpr int A8 = 56, E8 = 60, H8 = 63;
 constexpr int SEVENTH_RANK[2] = {6, 1};  // a pawn there promotes on its next step
 constexpr int SECOND_RANK[2] = {1, 6};   // a pawn there may double-step
 constexpr int FIFTH_RANK[2] = {4, 3};    // a pawn there may capture en passant
@@ -100,36 +100,29 @@ void GenerateSlides(int square, int color, const int* directions) {
   }
 }
 
-// Each square must be vacant (when asked) and not attacked by `enemy`.
-bool CastlingPathFree(int enemy, int king_square, const int* vacant, const int* safe) {
-  if (EPDSquareAttacked(enemy, king_square)) return false;
-  for (int i = 0; i < 2; i++)
-    if (board[vacant[i]] != EPD_VACANT || EPDSquareAttacked(enemy, safe[i])) return false;
+// The squares between king and rook must be vacant, and the king's square and the two it
+// crosses must not be attacked.
+bool CastlingAllowed(int side, int color) {
+  const int king = CASTLING_KING[side], rook = CASTLING_ROOK[side];
+  const int step = rook > king ? 1 : -1;
+  if (!(epd_position.cast & CASTLING_BIT[side]) || board[rook] != EPDCode(color, EPD_ROOK))
+    return false;
+  for (int square = king + step; square != rook; square += step)
+    if (board[square] != EPD_VACANT) return false;
+  const int enemy = epd_other_color[color];
+  for (int crossed = 0; crossed <= 2; crossed++)
+    if (EPDSquareAttacked(enemy, king + crossed * step)) return false;
   return true;
 }
 
 void GenerateCastling(int square, int color) {
-  const int enemy = epd_other_color[color];
-  const int king_home = color == EPD_WHITE ? E1 : E8;
-  if (square != king_home) return;
-  const int cast = epd_position.cast;
-  const EPDColorPiece rook = EPDCode(color, EPD_ROOK);
-  if (color == EPD_WHITE) {
-    const int king_vacant[2] = {F1, G1}, queen_vacant[2] = {D1, C1}, queen_safe[2] = {D1, C1};
-    if ((cast & EPD_CAST_WK) && board[H1] == rook &&
-        CastlingPathFree(enemy, E1, king_vacant, king_vacant))
-      AddMove(square, G1, EPD_SPECIAL_CASTLE_KING);
-    if ((cast & EPD_CAST_WQ) && board[A1] == rook && board[B1] == EPD_VACANT &&
-        CastlingPathFree(enemy, E1, queen_vacant, queen_safe))
-      AddMove(square, C1, EPD_SPECIAL_CASTLE_QUEEN);
-  } else {
-    const int king_vacant[2] = {F8, G8}, queen_vacant[2] = {D8, C8}, queen_safe[2] = {D8, C8};
-    if ((cast & EPD_CAST_BK) && board[H8] == rook &&
-        CastlingPathFree(enemy, E8, king_vacant, king_vacant))
-      AddMove(square, G8, EPD_SPECIAL_CASTLE_KING);
-    if ((cast & EPD_CAST_BQ) && board[A8] == rook && board[B8] == EPD_VACANT &&
-        CastlingPathFree(enemy, E8, queen_vacant, queen_safe))
-      AddMove(square, C8, EPD_SPECIAL_CASTLE_QUEEN);
+  const int first = color == EPD_WHITE ? 0 : 2;
+  if (square != CASTLING_KING[first]) return;
+  for (int side = first; side < first + 2; side++) {
+    if (!CastlingAllowed(side, color)) continue;
+    const int step = CASTLING_ROOK[side] > square ? 1 : -1;
+    AddMove(square, square + 2 * step,
+            side == first ? EPD_SPECIAL_CASTLE_KING : EPD_SPECIAL_CASTLE_QUEEN);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/boarddisplay.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/makemove.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int NORMAL_SEARCH = 1;  // with pondering set, no time limit applies
 constexpr const char* MOVE_DELIMITERS = " \t;";
 constexpr const char* IGNORED_LINE = "timeleft";  // GUIs send it; it is no input to act on
 constexpr const char* SPEECH_ERROR = "Analyze() system() error: ";
@@ -111,7 +111,7 @@ void Search(SearchBlock* tree) {
   input_status = INPUT_NONE;
   pondering = 1;
   tree->ply_status[1] = tree->ply_status[0];
-  Iterate(game_wtm, NORMAL_SEARCH, 0);
+  Iterate(game_wtm, SEARCH_NORMAL, 0);
   pondering = 0;
   if (book_move) moves_out_of_book = 0;
 }

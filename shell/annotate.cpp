@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,26 +21,30 @@
 #include "engine/rootmoves.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "pgn/pgnread.h"
 #include "platform/wholefile.h"
 #include "shell/annotatehtml.h"
 #include "shell/annotatetex.h"
+#include "shell/clock.h"
+#include "shell/gameread.h"
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
-#include "shell/pgnread.h"
 
 namespace {
 
 enum AnnotateFormat { FORMAT_PGN, FORMAT_HTML, FORMAT_TEX };
 
 constexpr int NAME_SIZE = 128;           // the PGN file's name and a player's name
-constexpr int SEARCH_ANNOTATE = 4;       // Iterate's search type
 constexpr int RESEARCH_FACTOR = 3;       // alternatives and single moves get three times the time
 constexpr int NOT_SEARCHED_YET = -999999;
 constexpr int LAST_MOVE = 999;
-constexpr int MINUTE_TEXT_FROM = 6000;   // centiseconds: longer limits show as minutes
+constexpr double MAX_MARGIN = 10000;     // pawns: far beyond any score, still no overflow
+// Seconds; three times the time still fits a centisecond limit.
+constexpr double MAX_TIME = MAX_CLOCK_CS / 100;
 constexpr int SUGGESTED_DEPTH = 1;       // a suggested line must come from a deeper search
 constexpr int PLAYED_DEPTH = 2;          // as must the line of the move played
 constexpr const char ARG_DELIMITERS[] = " \t;";
@@ -88,6 +93,22 @@ bool CopyName(char* target, const char* word, const char* what) {
   return true;
 }
 
+// "N" is from move N on, "N-M" moves N to M; a number that is missing leaves its bound alone.
+void ReadMoveRange(const char* text, Settings& s) {
+  if (!std::strchr(text, '-')) {
+    s.first = IntegerValue(text);
+    return;
+  }
+  char* end = nullptr;
+  std::strtoll(text, &end, 10);
+  if (end == text) return;
+  s.first = IntegerValue(text);
+  if (*end != '-') return;
+  const char* second = end + 1;
+  std::strtoll(second, &end, 10);
+  if (end != second) s.last = IntegerValue(second);
+}
+
 bool ParseArguments(Settings& s) {
   constexpr int WORDS = 7;
   char* words[WORDS];
@@ -108,13 +129,16 @@ bool ParseArguments(Settings& s) {
   } else if (!CopyName(s.player, words[2], "player name")) {
     return false;
   }
-  if (std::strchr(words[3], '-'))
-    std::sscanf(words[3], "%d-%d", &s.first, &s.last);
-  else
-    s.first = std::atoi(words[3]);
-  s.margin = static_cast<int>(std::atof(words[4]) * 100);
-  s.time = static_cast<int>(std::atof(words[5]) * 100);
-  if (count > 6) s.nmoves = std::atoi(words[6]);
+  ReadMoveRange(words[3], s);
+  double margin = 0, time = 0;
+  int nmoves = s.nmoves;
+  if (!ReadReal(words[4], -MAX_MARGIN, MAX_MARGIN, "the margin", &margin) ||
+      !ReadReal(words[5], 0, MAX_TIME, "the time", &time) ||
+      (count > 6 && !ReadInteger(words[6], -INT_MAX, INT_MAX, "nmoves", &nmoves)))
+    return false;
+  s.margin = static_cast<int>(margin * 100);
+  s.time = static_cast<int>(time * 100);
+  s.nmoves = nmoves;
   return true;
 }
 
@@ -140,15 +164,6 @@ std::string SidesText(const Run& run) {
   if (std::strchr(s.colours, 'b')) return "annotating only black moves.";
   if (std::strchr(s.colours, 'w')) return "annotating only white moves.";
   return "";
-}
-
-const char* TimeText(int cs) {
-  static char text[32];
-  if (cs < MINUTE_TEXT_FROM)
-    std::snprintf(text, sizeof text, "%.2f", cs / 100.0);
-  else
-    std::snprintf(text, sizeof text, "%u:%02u", cs / 6000u, cs / 100u % 60u);
-  return text;
 }
 
 void WriteGameHead(const Run& run) {
@@ -178,7 +193,8 @@ void WriteGameHead(const Run& run) {
   if (!sides.empty()) std::fprintf(out, "{%s}%s\n", sides.c_str(), suffix);
   std::fprintf(out, "{using a scoring margin of %s pawns.}%s\n",
                DisplayEvaluationKibitz(run.s.margin, 1), suffix);
-  std::fprintf(out, "{search time limit is %s}%s\n%s\n", TimeText(run.s.time), suffix, suffix);
+  std::fprintf(out, "{search time limit is %s}%s\n%s\n",
+               DisplayTimeKibitz(static_cast<uint32>(run.s.time)), suffix, suffix);
 }
 
 // Which sides this game is annotated for; false (with the message) when the player or colour
@@ -379,7 +395,8 @@ void WriteGameEnd(const Run& run, SearchBlock* tree, int wtm) {
   if (!sides.empty()) std::fprintf(out, "%s%s\n", sides.c_str(), suffix);
   std::fprintf(out, "using a scoring margin of %s pawns.%s\n",
                DisplayEvaluationKibitz(run.s.margin, wtm), suffix);
-  std::fprintf(out, "search time limit is %s%s\n", TimeText(run.s.time), suffix);
+  std::fprintf(out, "search time limit is %s%s\n",
+               DisplayTimeKibitz(static_cast<uint32>(run.s.time)), suffix);
   std::fprintf(out, " } \\end{flushright}");
 }
 
@@ -406,8 +423,8 @@ int AnnotateMoves(Run& run, SearchBlock* tree, const bool annotate[2], int move)
     if (move_number >= run.s.first && move_number <= run.s.last && annotate[wtm])
       AnnotateMove(run, tree, wtm, move);
     // 4. The game's own suggestions.
-    while ((item = ReadPGN(run.pgn, PGN_READ_COMMENTS)) == PGN_COMMENT_MOVE) {
-      const int suggested = ReadNextMove(tree, buffer, 0, wtm);
+    while ((item = ReadPGNSettingUp(run.pgn, PGN_READ_COMMENTS, SetUpPGNGame)) == PGN_COMMENT_MOVE) {
+      const int suggested = ReadNextMove(tree, pgn_reader.text, 0, wtm);
       if (suggested > 0) AnnotateSuggestion(run, tree, wtm, suggested);
     }
     // 5.-6. Close the line, make the move.
@@ -418,12 +435,12 @@ int AnnotateMoves(Run& run, SearchBlock* tree, const bool annotate[2], int move)
     if (wtm) move_number++;
     // 7. The next move, unless the game is over.
     if (item != PGN_MOVE) return item;
-    move = ReadNextMove(tree, buffer, 0, wtm);
+    move = ReadNextMove(tree, pgn_reader.text, 0, wtm);
     if (move == 0)
-      Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the rest of the game is skipped\n", buffer);
+      Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the rest of the game is skipped\n", pgn_reader.text);
   }
   // The moves after an illegal one belong to no game.
-  while (item == PGN_MOVE) item = ReadPGN(run.pgn, PGN_READ);
+  while (item == PGN_MOVE) item = ReadPGNSettingUp(run.pgn, PGN_READ, SetUpPGNGame);
   return item;
 }
 
@@ -439,16 +456,16 @@ int AnnotateGame(Run& run, SearchBlock* tree, int item) {
   tree->ply_status[1] = tree->ply_status[0];
   game_wtm = 1;
   move_number = 1;
-  while (item == PGN_TAG) item = ReadPGN(run.pgn, PGN_READ);
+  while (item == PGN_TAG) item = ReadPGNSettingUp(run.pgn, PGN_READ, SetUpPGNGame);
   if (item == PGN_END) return PGN_END;
   // 2.-3. The head and the sides.
   WriteGameHead(run);
   bool annotate[2];
   if (!ChooseSides(run.s, annotate)) return PGN_END;
   // 4. The moves, then the end of the game.
-  const int first = ReadNextMove(tree, buffer, 0, game_wtm);
+  const int first = ReadNextMove(tree, pgn_reader.text, 0, game_wtm);
   if (first == 0)
-    Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the game is skipped\n", buffer);
+    Print(DISPLAY_ALWAYS, "ERROR: %s is not a legal move, the game is skipped\n", pgn_reader.text);
   item = AnnotateMoves(run, tree, annotate, first);
   WriteGameEnd(run, tree, game_wtm);
   return item;
@@ -513,7 +530,7 @@ void Annotate() {
   annotate_mode = 1;
   ponder = 0;
   ResetPGN();
-  int item = ReadPGN(run.pgn, PGN_READ);
+  int item = ReadPGNSettingUp(run.pgn, PGN_READ, SetUpPGNGame);
   while (item != PGN_END) item = AnnotateGame(run, tree, item);
   // One document end, after the last game, so that every game is inside the document.
   if (run.s.format == FORMAT_HTML) AnnotateFooterHTML(run.out);

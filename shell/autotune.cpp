@@ -10,6 +10,7 @@
 #include "engine/timecontrol.h"
 #include "shell/bench.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 
 TuneParameter tune[autotune_params] = {
     {4, 12, 4, "max thread group", "smpgroup", &smp_split_group},
@@ -81,8 +82,8 @@ int TuneRow(const TuneParameter& row, int depth_change, int accuracy, bool first
 }  // namespace
 
 void AutoTune(int nargs, char* args[]) {
-  const int seconds = nargs > 1 ? std::atoi(args[1]) : kDefaultSeconds;
-  const int accuracy = nargs > 2 ? std::atoi(args[2]) : kDefaultAccuracy;
+  const int seconds = nargs > 1 ? IntegerValue(args[1]) : kDefaultSeconds;
+  const int accuracy = nargs > 2 ? IntegerValue(args[2]) : kDefaultAccuracy;
   if (seconds < 0 || accuracy < 0) {
     std::printf("usage:  autotune [time] [accuracy]\n");
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "book/books.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
@@ -44,7 +45,7 @@ void BenchPosition(int i, int depth, BenchTotals& totals) {
   thinking = 1;
   tree->ply_status[1] = tree->ply_status[0];
   InitializeHashTables(0);
-  Iterate(game_wtm, 1, 0);
+  Iterate(game_wtm, SEARCH_NORMAL, 0);
   thinking = 0;
   const int elapsed = std::max(static_cast<int>(program_end_time - program_start_time), 1);
   nodes_per_second = tree->stats.nodes * 100 / elapsed;

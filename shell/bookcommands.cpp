@@ -11,6 +11,7 @@
 #include "book/probe.h"
 #include "engine/gamestate.h"
 #include "engine/print.h"
+#include "shell/gameread.h"
 #include "shell/input.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
@@ -34,7 +35,7 @@ int OptionBook(SearchBlock* tree) {
   nargs = ReadParse(buffer, args, BOOK_DELIMITERS);
   // A build replays games on the root position, which a running search owns.
   if ((pondering || thinking) && nargs > 1 && !std::strcmp(args[1], "create")) return OPTION_BUSY;
-  Bookup(tree, nargs, args);
+  Bookup(tree, nargs, args, SetUpPGNGame);
   return OPTION_DONE;
 }
 

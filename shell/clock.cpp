@@ -33,7 +33,6 @@ constexpr int MAX_USAGE = 50;
 constexpr int MAX_TIMEBOOK_FACTOR = 500;
 constexpr int MAX_TIMEBOOK_SPAN = 30;
 constexpr int SHOW_TIME_LOG_LIMIT = 99;  // the clocks go to the log only when time is not short
-constexpr int TIME_SET_SHOW = 999;       // TimeSet only shows the limits
 
 constexpr int MAX_MINUTES = MAX_CLOCK_CS / CS_PER_MINUTE;
 constexpr int MAX_SECONDS = MAX_CLOCK_CS / CS_PER_SECOND;
@@ -276,7 +275,7 @@ int OptionSettc(SearchBlock*) {
     Print(DISPLAY_INFO, "%d moves to next time control (white)\n", tc_moves_remaining[white]);
     Print(DISPLAY_INFO, "%d moves to next time control (black)\n", tc_moves_remaining[black]);
   }
-  TimeSet(TIME_SET_SHOW);
+  TimeSet(SEARCH_SHOW_LIMITS);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/commandfile.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +12,14 @@
 #include "shell/history.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/openfiles.h"
 #include "shell/option.h"
 
 namespace {
 
 constexpr int TITLE_SIZE = 64;
+constexpr int MAX_LOG_ID = INT_MAX / 2;  // the numbering counts on from it
 constexpr const char* FIRST_TOKEN_DELIMITERS = " \t;\n";
 
 // Whether the line's first token (split at blanks, tabs and semicolons) is `word`.
@@ -141,7 +144,7 @@ int OptionLog(SearchBlock*) {
   else if (off)
     LogOff();
   else if (std::isdigit(static_cast<unsigned char>(args[1][0])))
-    log_id = std::atoi(args[1]);
+    ReadInteger(args[1], 0, MAX_LOG_ID, "the log number", &log_id);
   return OPTION_DONE;
 }
 

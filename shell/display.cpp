@@ -1,9 +1,12 @@
 #include "shell/display.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "book/probe.h"
+#include "engine/boarddisplay.h"
 #include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
@@ -11,6 +14,7 @@
 #include "engine/kingsafety.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "engine/notation.h"
 #include "engine/output.h"
 #include "engine/pawns.h"
 #include "engine/pieces.h"
@@ -23,25 +27,10 @@
 #include "shell/protocol.h"
 #include "shell/option.h"
 
-void DisplayChessBoard(FILE* stream, Position pos) {
-  static const char* const cells[13] = {"<K>", "<Q>", "<R>", "<B>", "<N>", "<P>", "   ",
-                                        "-P-", "-N-", "-B-", "-R-", "-Q-", "-K-"};
-  static const char border[] = "       +---+---+---+---+---+---+---+---+\n";
-  std::fprintf(stream, "\n%s", border);
-  for (int rank = 7; rank >= 0; rank--) {
-    std::fprintf(stream, "   %2d  ", rank + 1);
-    for (int file = 0; file < 8; file++) {
-      const int piece = pos.board[MakeSquare(rank, file)];
-      std::fprintf(stream, "|%s", !piece && (file + rank) % 2 == 0 ? " . " : cells[piece + 6]);
-    }
-    std::fprintf(stream, "|\n%s", border);
-  }
-  std::fprintf(stream, "         a   b   c   d   e   f   g   h\n\n");
-}
-
 namespace {
 
 constexpr long MAX_LINE_LENGTH = 1000;  // wider than any terminal, well inside the line buffers
+constexpr double MAX_NOISE_SECONDS = 1e12;  // far beyond any search, well inside a 64-bit count
 
 struct DisplayClass {
   int bit;
@@ -252,6 +241,11 @@ int OptionNoise(SearchBlock*) {
     return OPTION_DONE;
   }
   const double seconds = std::atof(args[1]);
+  // No number, or none that a count of centiseconds holds.
+  if (std::isnan(seconds) || seconds > MAX_NOISE_SECONDS) {
+    Print(DISPLAY_ALWAYS, "ERROR.  noise must be at most %g seconds\n", MAX_NOISE_SECONDS);
+    return OPTION_DONE;
+  }
   noise_level = seconds > 0 ? uint64(seconds * 100) : 0;
   Print(DISPLAY_INFO, "noise level set to %.2f seconds.\n", noise_level / 100.0);
   return OPTION_DONE;

@@ -1,14 +1,7 @@
-// Display and information commands, and the board printer.
+// Display and information commands.
 #pragma once
 
-#include <cstdio>
-
-#include "engine/notation.h"
-#include "engine/position.h"
-
 struct SearchBlock;
-
-void DisplayChessBoard(FILE* stream, Position pos);
 
 int OptionDisplay(SearchBlock* tree);
 int OptionInfo(SearchBlock* tree);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/boarddisplay.h"
 #include "engine/gamestate.h"
 #include "engine/position.h"
 #include "engine/print.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "engine/boarddisplay.h"
 #include "engine/evaluate.h"
 #include "engine/gamestate.h"
 #include "engine/position.h"

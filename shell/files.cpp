@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/books.h"
 #include "engine/gamestate.h"
 #include "engine/print.h"
 #include "shell/init.h"
@@ -11,6 +12,8 @@
 #include "shell/personality.h"
 
 namespace {
+
+static_assert(BOOK_PATH_SIZE == PATH_SIZE, "every path setting holds the same length");
 
 // The directory that a path command's word names in full; null for an abbreviation.
 char* PathTarget(const char* word) {
@@ -32,12 +35,10 @@ int OptionExit(SearchBlock*) {
 }
 
 int OptionPath(SearchBlock*) {
-  // The log and the books were opened with the old directories: a new one would name files
-  // that were never opened.
-  if (log_file && (OptionMatch("logpath", args[0]) || OptionMatch("bookpath", args[0]))) {
+  // The log and the books are open already under the old directories: the new one counts only
+  // for files opened from now on.
+  if (log_file && (OptionMatch("logpath", args[0]) || OptionMatch("bookpath", args[0])))
     Print(DISPLAY_ALWAYS, "ERROR -- this must be used on command line only\n");
-    return OPTION_DONE;
-  }
   nargs = ReadParse(buffer, args, PATH_DELIMITERS);
   if (nargs < 2) {
     std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");

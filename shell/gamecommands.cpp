@@ -16,6 +16,7 @@
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
 
@@ -282,7 +283,7 @@ int OptionWild(SearchBlock* tree) {
     std::printf("usage:  wild <value>\n");
     return 1;
   }
-  if (std::atoi(args[1]) != WILD_SEVEN) {
+  if (IntegerValue(args[1]) != WILD_SEVEN) {
     std::printf("sorry, only wild7 implemented at present\n");
     return 1;
   }

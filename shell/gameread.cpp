@@ -11,11 +11,11 @@
 #include "engine/print.h"
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
+#include "pgn/pgnread.h"
 #include "shell/history.h"
 #include "shell/input.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
-#include "shell/pgnread.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool TypeLine(MoveSource* source) {
 
 int NextItem(MoveSource* source) {
   for (;;) {
-    const int item = ReadPGN(source->file, PGN_READ);
+    const int item = ReadPGNSettingUp(source->file, PGN_READ, SetUpPGNGame);
     if (item != PGN_END || !source->keyboard || !TypeLine(source)) return item;
   }
 }
@@ -96,13 +96,22 @@ void ReadMoves(SearchBlock* tree, MoveSource* source) {
       RestoreTags(tags);
       return;
     }
-    const int move = ReadNextMove(tree, buffer, 0, game_wtm);
+    const int move = ReadNextMove(tree, pgn_reader.text, 0, game_wtm);
     if (move < 0) return;
     if (move) PlayReadMove(tree, move, !source->keyboard);
   }
 }
 
 }  // namespace
+
+void SetUpPGNGame(const char* fen) {
+  if (!fen) {
+    initial_position[0] = 0;
+    return;
+  }
+  std::snprintf(buffer, BUFFER_SIZE, "setboard %s", fen);
+  Option(block[0]);
+}
 
 int OptionRead(SearchBlock* tree) {
   nargs = ReadParse(buffer, args, PATH_DELIMITERS);  // a file name keeps its directories

@@ -9,10 +9,12 @@
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
+#include "engine/memory.h"
 #include "engine/pawns.h"
 #include "engine/print.h"
 #include "engine/timecontrol.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
 
@@ -53,12 +55,20 @@ constexpr TableCommand pawn_table = {
 
 uint64 PowerOfTwoFloor(uint64 n) { return n ? uint64(1) << HighestBit(n) : 0; }
 
+// A size with a letter that is no size letter (1T) is refused, not read as its number alone.
+bool SizeOrError(const char* text) {
+  if (SizeText(text)) return true;
+  Print(DISPLAY_ALWAYS, "ERROR.  %s is not a size: bytes, or K, M or G after the number\n", text);
+  return false;
+}
+
 // Resizes the table to the size in args[1]; false when the size is refused.
 bool Resize(const TableCommand& table) {
   if (table.ends_memory_option) {
     allow_memory = 0;
     if (xboard) Print(DISPLAY_ALWAYS, "Warning--  xboard 'memory' option disabled\n");
   }
+  if (!SizeOrError(args[1])) return false;
   const std::int64_t size = atoiKMB(args[1]);
   if (size < table.minimum) {
     Print(DISPLAY_ALWAYS, "%s", table.minimum_error);
@@ -85,6 +95,13 @@ int TableSize(const TableCommand& table) {
   Print(DISPLAY_INFO, " (%s entries).\n", DisplayKMB(entries, 1));
   InitializeHashTables(entries != before);
   return OPTION_DONE;
+}
+
+// The bytes the table takes when its size command is given megabytes; SIZE_MAX when that is
+// more than can be addressed.
+std::size_t TableBytes(const TableCommand& table, uint64 megabytes) {
+  if (megabytes > (SIZE_MAX >> 20)) return SIZE_MAX;
+  return PowerOfTwoFloor((megabytes << 20) / table.entry_bytes) * table.entry_bytes;
 }
 
 // Runs a composed size line through the interpreter as if it had been typed.
@@ -118,7 +135,15 @@ int OptionMemory(SearchBlock* tree) {
   const auto hash = static_cast<long long>(PowerOfTwoFloor(uint64(megabytes)));
   const auto pawns = static_cast<long long>(PowerOfTwoFloor(uint64(megabytes - hash)));
   // A busy engine runs the memory line again once the search has stopped.
-  if (RunLine(tree, "hash %lldM\n", hash) == OPTION_BUSY) return OPTION_BUSY;
+  if (thinking || pondering) return OPTION_BUSY;
+  // Both tables change or neither: the new pair must fit while the old one is still held.
+  if (!MemoryAvailable(TableBytes(transposition_table, uint64(hash)),
+                       pawns ? TableBytes(pawn_table, uint64(pawns)) : 0)) {
+    Print(DISPLAY_ALWAYS, "ERROR - %lld megabytes of memory are not available, the hash tables "
+                          "keep their sizes\n", megabytes);
+    return OPTION_DONE;
+  }
+  RunLine(tree, "hash %lldM\n", hash);
   // A power of two goes to the transposition table whole; the pawn table keeps its size.
   if (pawns) RunLine(tree, "hashp %lldM\n", pawns);
   return OPTION_DONE;
@@ -136,6 +161,8 @@ int OptionAdaptive(SearchBlock*) {
       "adaptive estimated NPS =  %s\n", "adaptive minimum hsize =  %s\n",
       "adaptive maximum hsize =  %s\n", "adaptive minimum psize =  %s\n",
       "adaptive maximum psize =  %s\n"};
+  for (int i = 0; i < ADAPTIVE_VALUES; i++)
+    if (!SizeOrError(args[i + 1])) return OPTION_DONE;
   for (int i = 0; i < ADAPTIVE_VALUES; i++) {
     *settings[i] = std::max<std::int64_t>(atoiKMB(args[i + 1]), 0);
     Print(DISPLAY_INFO, labels[i], DisplayKMB(uint64(*settings[i]), 1));
@@ -144,11 +171,15 @@ int OptionAdaptive(SearchBlock*) {
 }
 
 void AdaptiveHashSizing(SearchBlock* tree) {
-  TimeSet(1);
+  TimeSet(SEARCH_NORMAL);
   time_limit /= 100;
-  // The optimal size holds what a search of the normal length would store.
-  const std::int64_t optimal = std::int64_t{time_limit} * adaptive_hash / ADAPTIVE_ROUNDING *
-                               ADAPTIVE_ROUNDING;
+  // The optimal size holds what a search of the normal length would store; a rate beyond any
+  // machine's gives the largest size.
+  const std::int64_t seconds = time_limit;
+  const std::int64_t product = seconds > 0 && adaptive_hash > INT64_MAX / seconds
+                                   ? INT64_MAX
+                                   : seconds * adaptive_hash;
+  const std::int64_t optimal = product / ADAPTIVE_ROUNDING * ADAPTIVE_ROUNDING;
   Print(DISPLAY_INFO, "optimal=%lld\n", static_cast<long long>(optimal));
   const std::int64_t low = adaptive_hash_min, high = std::max(adaptive_hash_max, low);
   const std::int64_t h = std::clamp(optimal, low, high);

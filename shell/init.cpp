@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "book/bookfile.h"
+#include "book/books.h"
 #include "book/learn.h"
 #include "book/probe.h"
 #include "engine/bitboard.h"
@@ -32,7 +31,6 @@
 #endif
 
 int hardware_processors = 0;
-char book_path[PATH_SIZE] = ".";
 char log_path[PATH_SIZE] = ".";
 char tb_path[PATH_SIZE] = "./syzygy";
 char rc_path[PATH_SIZE] = ".";
@@ -44,22 +42,13 @@ int log_id = 1;
 char log_filename[FILENAME_SIZE];
 char history_filename[FILENAME_SIZE];
 FILE* history_file = nullptr;
-FILE* book_file = nullptr;
-FILE* books_file = nullptr;
-FILE* normal_bs_file = nullptr;
-FILE* computer_bs_file = nullptr;
 
 namespace {
 
 constexpr int LOG_PROBES = 300;            // existing pairs looked past when numbering
 constexpr long SHORT_LOG_BYTES = 2000;     // a previous log this short is taken over
-constexpr std::uint32_t OLDEST_BOOK_FORMAT = 0x16FFFF;  // last word of books before 23.0
 constexpr int SPLIT_BLOCKS = CPUS * BLOCKS_PER_THREAD;
 constexpr mode_t NEW_FILE_MODE = 0644;
-
-void BookName(char* name, const char* file) {
-  std::snprintf(name, FILENAME_SIZE, "%s/%s", book_path, file);
-}
 
 void LogNames(int id) {
   std::snprintf(log_filename, FILENAME_SIZE, "%s/log.%03d", log_path, id);
@@ -119,47 +108,6 @@ bool OpenLogPair() {
   return true;
 }
 
-void InitializeBookFiles() {
-  char name[FILENAME_SIZE];
-  BookName(name, "book.bin");
-  book_file = std::fopen(name, "rb+");
-  if (!book_file) {
-    book_file = std::fopen(name, "rb");
-    if (book_file) {
-      Print(DISPLAY_ALWAYS, "unable to open book file [%s/book.bin] for \"write\".\n", book_path);
-      Print(DISPLAY_INFO, "learning is disabled\n");
-    } else {
-      Print(DISPLAY_ALWAYS, "unable to open book file [%s/book.bin].\n", book_path);
-      Print(DISPLAY_INFO, "book is disabled\n");
-    }
-  }
-  BookName(name, "books.bin");
-  books_file = normal_bs_file = std::fopen(name, "rb");
-  if (!books_file) Print(DISPLAY_INFO, "unable to open book file [%s/books.bin].\n", book_path);
-  BookName(name, "bookc.bin");
-  computer_bs_file = std::fopen(name, "rb");
-  if (computer_bs_file)
-    Print(DISPLAY_INFO, "found computer opening book file [%s/bookc.bin].\n", book_path);
-}
-
-// The last word of book.bin tells the format; an unreadable word counts as an old book.
-void CheckBookVersion() {
-  if (!book_file) return;
-  unsigned char word[4] = {};
-  errno = 0;
-  if (std::fseek(book_file, -static_cast<long>(sizeof word), SEEK_END) != 0 ||
-      std::fread(word, sizeof word, 1, book_file) != 1) {
-    std::fprintf(stderr, "Initialize() fread error: %s\n",
-                 errno ? std::strerror(errno) : "book.bin is too short");
-  }
-  const std::uint32_t format = BookIn32(word);
-  if (format > OLDEST_BOOK_FORMAT) return;
-  Print(DISPLAY_ALWAYS, "\nERROR!  book.bin not made by version 23.0 or later\n");
-  std::fclose(book_file);
-  if (books_file) std::fclose(books_file);
-  book_file = books_file = normal_bs_file = nullptr;
-}
-
 // The Windows build allocates thread 0's blocks here, each helper its own on its node.
 void InitializeSplitBlocks() {
 #if defined(_WIN32)
@@ -206,11 +154,6 @@ void InitializeEngineHost() {
   learning_hooks.after_move = LearnAfterMove;
   learning_hooks.game_result = LearnResult;
   learning_hooks.game_end = LearnGameEnd;
-}
-
-void OpenBookFiles() {
-  InitializeBookFiles();
-  CheckBookVersion();
 }
 
 void Initialize() {

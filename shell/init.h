@@ -5,13 +5,12 @@
 #include <cstdio>
 
 #include "engine/position.h"
+#include "engine/version.h"
 
-constexpr const char* version = "25.6";
 constexpr int PATH_SIZE = 128;
 constexpr int FILENAME_SIZE = 256;
 
 extern int hardware_processors;
-extern char book_path[PATH_SIZE];
 extern char log_path[PATH_SIZE];
 extern char tb_path[PATH_SIZE];
 extern char rc_path[PATH_SIZE];
@@ -22,18 +21,11 @@ extern int xboard_done;   // "feature done=1" has been sent
 extern int log_id;        // number of the next log/game pair
 extern char log_filename[FILENAME_SIZE];
 extern char history_filename[FILENAME_SIZE];
-extern FILE* book_file;         // book.bin
-extern FILE* books_file;        // the book-selection file in use
-extern FILE* normal_bs_file;    // books.bin
-extern FILE* computer_bs_file;  // bookc.bin
 
 // Copies an environment variable into a path setting; a value that does not fit is refused.
 void InitializePath(char* path, const char* variable);
 // Gives the engine the shell's input polling, its handler for lines during a search, and its exit.
 void InitializeEngineHost();
-// Opens book.bin (for update when it may be written), books.bin and bookc.bin under book_path
-// and closes a book.bin of an older format.
-void OpenBookFiles();
 void Initialize();
 int InitializeGetLogID();
 // Opens the next free log/game pair under log_path and holds a lock on it while it is open, so

@@ -2,9 +2,6 @@
 // it is built in; while they are null the game is played without learning.
 #pragma once
 
-// The game's learn value from the program's view: +300 won, -300 lost, 1 drawn; 0 not known.
-extern int learn_value;
-
 struct LearningHooks {
   // After each move the program plays: value and depth + 2 of its search (LearnValue) and the
   // record of the book line played so far.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/probe.h"
+#include "engine/boarddisplay.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
@@ -317,7 +319,7 @@ bool Think(SearchBlock* tree, int* value) {
     ForgetLastPV();
     display = tree->position;
     tree->ply_status[1] = tree->ply_status[0];
-    *value = Iterate(game_wtm, 1, 0);
+    *value = Iterate(game_wtm, SEARCH_NORMAL, 0);
     search = false;
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/print.h"
 #include "engine/searchblock.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 
 namespace {
@@ -31,7 +32,7 @@ int OptionPerftCommand(SearchBlock* tree) {
     std::printf("usage:  perft <depth>\n");
     return OPTION_DONE;
   }
-  const int depth = std::atoi(args[1]);
+  const int depth = IntegerValue(args[1]);
   tree->ply_status[1] = tree->ply_status[0];
   tree->move_list_end[0] = tree->move_buffer;
   if (depth < 1) {

@@ -12,6 +12,7 @@
 #include "platform/wholefile.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/openfiles.h"
 #include "shell/option.h"
 
@@ -24,7 +25,8 @@ struct PersonalityTerm {
   TermType type;
   int* integer;
   double* real;
-  int minimum;  // smallest value an integer term accepts
+  int minimum;  // the range an integer term accepts
+  int maximum;
 };
 
 constexpr int PERSONALITY_TERMS = 256;
@@ -32,18 +34,21 @@ constexpr const char* EXTENSION = ".cpf";
 constexpr const char* RULE = "==================================================";
 
 constexpr PersonalityTerm personality_packet[] = {
-    {"search options", TERM_HEADING, nullptr, nullptr, 0},
-    {"check extension", TERM_INTEGER, &check_depth, nullptr, INT_MIN},
-    {"null-move reduction", TERM_INTEGER, &null_depth, nullptr, INT_MIN},
+    {"search options", TERM_HEADING, nullptr, nullptr, 0, 0},
+    {"check extension", TERM_INTEGER, &check_depth, nullptr, -MAX_DEPTH_SETTING,
+     MAX_CHECK_EXTENSION},
+    {"null-move reduction", TERM_INTEGER, &null_depth, nullptr, -MAX_DEPTH_SETTING,
+     MAX_DEPTH_SETTING},
     // The search divides the depth by it.
-    {"null-move adaptive divisor", TERM_INTEGER, &null_divisor, nullptr, 1},
-    {"LMR min distance to frontier", TERM_INTEGER, &LMR_rdepth, nullptr, INT_MIN},
-    {"LMR min reduction", TERM_INTEGER, &LMR_min, nullptr, INT_MIN},
-    {"LMR max reduction", TERM_INTEGER, &LMR_max, nullptr, INT_MIN},
-    {"LMR formula depth bias", TERM_REAL, nullptr, &LMR_db, 0},
-    {"LMR formula moves searched bias", TERM_REAL, nullptr, &LMR_mb, 0},
-    {"LMR scale factor", TERM_REAL, nullptr, &LMR_s, 0},
-    {"search options (continued)", TERM_HEADING, nullptr, nullptr, 0},
+    {"null-move adaptive divisor", TERM_INTEGER, &null_divisor, nullptr, 1, INT_MAX},
+    {"LMR min distance to frontier", TERM_INTEGER, &LMR_rdepth, nullptr, -MAX_DEPTH_SETTING,
+     MAX_DEPTH_SETTING},
+    {"LMR min reduction", TERM_INTEGER, &LMR_min, nullptr, INT_MIN, INT_MAX},
+    {"LMR max reduction", TERM_INTEGER, &LMR_max, nullptr, INT_MIN, INT_MAX},
+    {"LMR formula depth bias", TERM_REAL, nullptr, &LMR_db, 0, 0},
+    {"LMR formula moves searched bias", TERM_REAL, nullptr, &LMR_mb, 0, 0},
+    {"LMR scale factor", TERM_REAL, nullptr, &LMR_s, 0, 0},
+    {"search options (continued)", TERM_HEADING, nullptr, nullptr, 0, 0},
 };
 constexpr int DEFINED_TERMS = sizeof personality_packet / sizeof personality_packet[0];
 static_assert(DEFINED_TERMS <= PERSONALITY_TERMS);
@@ -129,7 +134,7 @@ void Load(SearchBlock* tree, const char* argument) {
 
 // "personality <term> <values...>"
 void SetTerm(const char* index_text) {
-  const int index = std::atoi(index_text);
+  const int index = IntegerValue(index_text);
   if (index < 0 || index >= DEFINED_TERMS || personality_packet[index].type == TERM_HEADING) {
     Print(DISPLAY_ALWAYS, "ERROR.  evaluation term %d is not defined\n", index);
     return;
@@ -142,11 +147,8 @@ void SetTerm(const char* index_text) {
   if (term.type == TERM_REAL) {
     *term.real = std::atof(args[2]);
   } else {
-    const int value = std::atoi(args[2]);
-    if (value < term.minimum) {
-      Print(DISPLAY_ALWAYS, "ERROR.  %s must be at least %d\n", term.description, term.minimum);
-      return;
-    }
+    int value = 0;
+    if (!ReadInteger(args[2], term.minimum, term.maximum, term.description, &value)) return;
     *term.integer = value;
   }
   InitializeKingSafety();

@@ -49,13 +49,13 @@ int FindPonderMove(SearchBlock* tree, int wtm) {
     IllegalPonderMove(2, false);
     Print(DISPLAY_ALWAYS, "ERROR.  move=%d  %x\n", hash_move, hash_move);
   }
-  TimeSet(TIME_SET_PONDER);
+  TimeSet(SEARCH_PUZZLE);
   if (time_limit < PONDER_MIN_TIME) return 0;
   puzzling = 1;
   Print(DISPLAY_INFO, "              puzzling over a move to ponder.\n");
   ForgetLastPV();
   ClearKillers(tree);
-  Iterate(wtm, TIME_SET_PONDER, 0);
+  Iterate(wtm, SEARCH_PUZZLE, 0);
   ClearKillers(tree);
   puzzling = 0;
   const SearchPath& line = tree->ply_pv[0];
@@ -93,8 +93,9 @@ bool InputPolled() { return !batch_mode && (xboard || StandardInputIsTerminal())
 
 int Ponder(int wtm) {
   SearchBlock* tree = block[0];
-  if (!ponder || over || force || !InputPolled() || CheckInput()) return PONDER_NONE;
+  // A guess made for an earlier position is no hint for this one.
   std::strcpy(ponder_text, "none");
+  if (!ponder || over || force || !InputPolled() || CheckInput()) return PONDER_NONE;
   if (ponder_move && !VerifyMove(tree, 0, wtm, ponder_move)) {
     IllegalPonderMove(1, true);
     Print(DISPLAY_ALWAYS, "ERROR.  move=%d  %x\n", ponder_move, ponder_move);
@@ -122,7 +123,7 @@ int Ponder(int wtm) {
   thinking = 0;
   pondering = 1;
   if (!wtm) move_number++;
-  ponder_value = Iterate(wtm ^ 1, 1, 0);
+  ponder_value = Iterate(wtm ^ 1, SEARCH_NORMAL, 0);
   rep_index--;
   pondering = 0;
   thinking = 0;

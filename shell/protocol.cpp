@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/books.h"
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/gamestate.h"
+#include "engine/notation.h"
 #include "engine/output.h"
 #include "engine/position.h"
 #include "engine/print.h"
@@ -16,6 +20,7 @@
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/mainloop.h"
+#include "shell/numbers.h"
 #include "shell/pgn.h"
 #include "shell/resign.h"
 #include "shell/speech.h"
@@ -24,15 +29,8 @@ int allow_memory = 1;
 int allow_cores = 1;
 int pending_pongs[PENDING_PONGS];
 int pending_pong_count = 0;
-int brenik_rating = 2500;
-int opponent_rating = 2500;
-int mode = MODE_NORMAL;
 int audible_alarm = BELL;
 char book_hint[BOOK_HINT_SIZE];
-int book_selection_width = 5;
-double book_weight_freq = 1.0;
-double book_weight_eval = 0.1;
-double book_weight_learn = 1.0;
 int dynamic_draw_score = 1;
 
 PlayerList player_lists[PLAYER_LISTS] = {{"AK", {}}, {"B", {}}, {"GM", {}}, {"IM", {}},
@@ -142,7 +140,7 @@ int SetKibitz(int kind, const char* usage) {
     std::printf("%s\n", usage);
     return 1;
   }
-  kibitz = kind + std::clamp(std::atoi(args[1]), 0, MAX_KIBITZ_LEVEL);
+  kibitz = kind + std::clamp(IntegerValue(args[1]), 0, MAX_KIBITZ_LEVEL);
   return 1;
 }
 
@@ -205,11 +203,15 @@ int OptionComputer(SearchBlock*) {
   return 1;
 }
 
-int OptionHint(SearchBlock*) {
-  if (ponder_text[0]) {
-    std::printf("Hint: %s\n", ponder_text);
-    std::fflush(stdout);
-  }
+int OptionHint(SearchBlock* tree) {
+  if (!ponder_text[0]) return 1;
+  // The guess is made for the position the opponent faces: while the engine thinks, or once
+  // the game has left that position, there is none.
+  char move[PONDER_TEXT_SIZE];
+  std::snprintf(move, sizeof move, "%s", ponder_text);
+  const bool current = pondering || (!thinking && InputMove(tree, 0, game_wtm, 1, 0, move));
+  std::printf("Hint: %s\n", current ? ponder_text : "none");
+  std::fflush(stdout);
   return 1;
 }
 
@@ -307,7 +309,7 @@ int OptionPing(SearchBlock*) {
     return 1;
   }
   if (pending_pong_count == PENDING_PONGS) AnswerPings();
-  pending_pongs[pending_pong_count++] = std::atoi(args[1]);
+  pending_pongs[pending_pong_count++] = IntegerValue(args[1]);
   return 1;
 }
 
@@ -322,7 +324,7 @@ int OptionNopost(SearchBlock*) {
 }
 
 int OptionProtover(SearchBlock*) {
-  const int version_number = std::atoi(args[1]);
+  const int version_number = IntegerValue(args[1]);
   if (version_number < MIN_PROTOCOL || version_number > MAX_PROTOCOL) {
     Print(DISPLAY_ALWAYS, "ERROR, bogus xboard protocol version received.\n");
     return 1;

@@ -8,9 +8,6 @@ constexpr int BOOK_HINT_SIZE = 512;
 constexpr int PLAYER_LIST_SLOTS = 128;
 constexpr int PLAYER_NAME_SIZE = 256;
 
-constexpr int MODE_NORMAL = 0;
-constexpr int MODE_TOURNAMENT = 1;
-
 constexpr int BELL = 7;
 
 extern int allow_memory;   // announced as the memory feature; cleared by the hash commands
@@ -18,18 +15,9 @@ extern int allow_cores;    // announced as the smp feature; cleared by the threa
 constexpr int PENDING_PONGS = 64;
 extern int pending_pongs[PENDING_PONGS];  // ping numbers the main loop answers after the move
 extern int pending_pong_count;
-extern int brenik_rating;
-extern int opponent_rating;
-extern int mode;           // MODE_NORMAL or MODE_TOURNAMENT
 extern int audible_alarm;  // character that sounds the bell, 0 none
 extern char book_hint[BOOK_HINT_SIZE];  // SAN of the book move to suggest
 
-// What the opponent changes in the book choice and the draw score (the book probe and the
-// draw settings read them).
-extern int book_selection_width;  // the book chooses among this many best moves
-extern double book_weight_freq;
-extern double book_weight_eval;
-extern double book_weight_learn;
 extern int dynamic_draw_score;    // the ratings set the draw score
 
 // A named list of players; an empty slot holds the empty text.

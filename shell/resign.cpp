@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/learn.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/position.h"

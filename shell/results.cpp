@@ -1,13 +1,15 @@
 #include "shell/results.h"
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "book/learn.h"
 #include "engine/print.h"
 #include "shell/input.h"
 #include "shell/learning.h"
 #include "shell/mainloop.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
 #include "shell/protocol.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr int WIN_LEARN_VALUE = 300;
 constexpr int LOSS_LEARN_VALUE = -300;
 constexpr int DRAW_LEARN_VALUE = 1;
+constexpr int MAX_RESIGN = INT_MAX / 100;  // pawns
 
 // The game's result and its learn value, written into the book.
 void RecordResult(const char* result, int value) {
@@ -63,8 +66,12 @@ int OptionResign(SearchBlock*) {
     RecordResult(result, WIN_LEARN_VALUE);
     return OPTION_DONE;
   }
-  resign = std::atoi(args[1]);
-  if (nargs == 3) resign_count = std::atoi(args[2]);
+  // The threshold is compared in centipawns.
+  int pawns = 0;
+  if (!ReadInteger(args[1], -MAX_RESIGN, MAX_RESIGN, "the resignation threshold", &pawns))
+    return OPTION_DONE;
+  resign = pawns;
+  if (nargs == 3) resign_count = IntegerValue(args[2]);
   if (resign)
     Print(DISPLAY_INFO, "resign after %d consecutive moves with score < %d.\n", resign_count, -resign);
   else
@@ -91,7 +98,7 @@ int OptionDraw(SearchBlock*) {
     return OPTION_DONE;
   }
   if (!std::strcmp(args[1], "dynamic")) {
-    if (nargs > 2) dynamic_draw_score = std::atoi(args[2]);
+    if (nargs > 2) dynamic_draw_score = IntegerValue(args[2]);
     Print(DISPLAY_INFO, "dynamic draw scores %s\n", dynamic_draw_score ? "enabled" : "disabled");
     return OPTION_DONE;
   }

@@ -15,6 +15,7 @@
 #include "engine/timecontrol.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "tablebases/tablebase.h"
 
@@ -79,13 +80,17 @@ int SetPonder(int on) {
 int OptionNull(SearchBlock*) {
   if (nargs == 2 || nargs > 3) return Usage("usage:  null <min> <divisor>");
   if (nargs == 3) {
-    const int divisor = std::atoi(args[2]);
+    const int divisor = IntegerValue(args[2]);
     // The search divides the depth by it.
     if (divisor < 1) {
       Print(DISPLAY_ALWAYS, "ERROR.  the null-move divisor must be at least 1\n");
       return OPTION_DONE;
     }
-    null_depth = std::atoi(args[1]);
+    int reduction = 0;
+    if (!ReadInteger(args[1], -MAX_DEPTH_SETTING, MAX_DEPTH_SETTING, "the null-move reduction",
+                     &reduction))
+      return OPTION_DONE;
+    null_depth = reduction;
     null_divisor = divisor;
   }
   Print(DISPLAY_INFO, "null move:  R = %d + depth / %d\n", null_depth, null_divisor);
@@ -95,8 +100,8 @@ int OptionNull(SearchBlock*) {
 int OptionLmp(SearchBlock*) {
   if (nargs == 2 || nargs == 3 || nargs > 4) return Usage("usage:  lmp <maxdepth> <base> <scale>");
   if (nargs == 4) {
-    LMP_depth = std::atoi(args[1]);
-    LMP_base = std::atoi(args[2]);
+    LMP_depth = IntegerValue(args[1]);
+    LMP_base = IntegerValue(args[2]);
     LMP_scale = std::atof(args[3]);
     InitializeLMP();
   }
@@ -113,8 +118,8 @@ int OptionLmr(SearchBlock*) {
   if (nargs != 1 && nargs != 6 && nargs != 7)
     return Usage("usage:  lmr <min> <max> <depth bias> <move bias> <scale>");
   if (nargs > 1) {
-    LMR_min = std::atoi(args[1]);
-    LMR_max = std::min(std::atoi(args[2]), LMR_LIMIT);
+    LMR_min = IntegerValue(args[1]);
+    LMR_max = std::min(IntegerValue(args[2]), LMR_LIMIT);
     LMR_db = std::atof(args[3]);
     LMR_mb = std::atof(args[4]);
     LMR_s = std::atof(args[5]);
@@ -139,6 +144,10 @@ int OptionEgtb(SearchBlock*) {
       EGTB_setup = 1;
       if (!egtb_found) Print(DISPLAY_INFO, "no tablebase files found in \"%s\"\n", tb_path);
     }
+    if (egtb_found == TB_NOT_BUILT) {
+      Print(DISPLAY_ERROR, "ERROR, endgame tablebases are not available in this build.\n");
+      return OPTION_DONE;
+    }
     EGTBlimit = egtb_found;
   }
   if (EGTBlimit)
@@ -149,7 +158,7 @@ int OptionEgtb(SearchBlock*) {
 }
 
 int OptionEgtbd(SearchBlock*) {
-  if (nargs > 1) EGTB_depth = std::atoi(args[1]);
+  if (nargs > 1) EGTB_depth = IntegerValue(args[1]);
   Print(DISPLAY_INFO, "EGTB probe depth set to %d\n", EGTB_depth);
   return OPTION_DONE;
 }
@@ -180,7 +189,7 @@ int OptionEasy(SearchBlock*) { return SetPonder(0); }
 int OptionTrace(SearchBlock*) {
   Print(DISPLAY_INFO, "Sorry, but I can't display traces unless compiled with -DTRACE\n");
   if (nargs < 2) return Usage("usage:  trace <depth>");
-  trace_level = std::atoi(args[1]);
+  trace_level = IntegerValue(args[1]);
   Print(DISPLAY_INFO, "trace=%d\n", trace_level);
   return OPTION_DONE;
 }
@@ -192,6 +201,6 @@ int OptionDebug(SearchBlock*) {
 
 int OptionScale(SearchBlock*) {
   if (nargs < 2) return Usage("usage:  scale <n>");
-  scale = std::atoi(args[1]);
+  scale = IntegerValue(args[1]);
   return OPTION_DONE;
 }

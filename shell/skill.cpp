@@ -7,6 +7,7 @@
 #include "engine/iterate.h"
 #include "engine/print.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 
 namespace {
@@ -65,7 +66,7 @@ int OptionElo(SearchBlock*) {
     nps_loop = elo_randomize = 0;
     return ShowElo();
   }
-  elo = std::clamp(std::atoi(args[1]), ELO_MIN, ELO_OFF);
+  elo = std::clamp(IntegerValue(args[1]), ELO_MIN, ELO_OFF);
   if (elo >= ELO_TOP)
     nps_loop = knps_target = elo_randomize = 0;
   else

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/books.h"
 #include "engine/gamestate.h"
 #include "engine/print.h"
 #include "engine/searchblock.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "book/books.h"
+#include "engine/boarddisplay.h"
 #include "engine/format.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"
@@ -19,6 +21,7 @@
 #include "shell/display.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/openfiles.h"
 #include "shell/option.h"
 
@@ -33,7 +36,6 @@ constexpr int TITLE_WIDTH = 65;      // title words are printed until the width 
 constexpr int TITLE_BOX = 67;        // blanks fill the title line to this width
 constexpr int EPD_TITLE_BOX = 66;
 constexpr int NO_EARLY_EXIT = 99;
-constexpr int SEARCH_NORMAL = 1;
 constexpr int SCREEN_NOISE = 99999999;
 
 struct TestRun {
@@ -277,7 +279,7 @@ void RunEPDRecord(SearchBlock* tree, const std::string& record, EPDRun& epd) {
   // An sd holds for this record only.
   search_depth = epd.depth;
   if (sd.start != std::string::npos) {
-    search_depth = std::atoi(sd.operand.c_str());
+    search_depth = IntegerValue(sd.operand.c_str());
     Print(DISPLAY_ALWAYS, "search depth %d\n", search_depth);
   }
   if (moves.start == std::string::npos && !epd.screen)
@@ -447,7 +449,7 @@ int OptionTest(SearchBlock*) {
       return OPTION_DONE;
     }
   }
-  if (nargs > 2) early_exit = std::atoi(args[2]);
+  if (nargs > 2) early_exit = IntegerValue(args[2]);
   // A suite that never ran leaves the old file as it was.
   if (RunSuite(args[1], unsolved.stream, 0, 0) && unsolved.stream && !CommitWholeFile(&unsolved))
     Print(DISPLAY_ERROR, "%s", WholeFileError(&unsolved));
@@ -460,6 +462,6 @@ int OptionScreen(SearchBlock*) {
     std::printf("usage:  screen <filename> score-margin\n");
     return OPTION_DONE;
   }
-  RunSuite(args[1], nullptr, 1, std::atoi(args[2]));
+  RunSuite(args[1], nullptr, 1, IntegerValue(args[2]));
   return OPTION_DONE;
 }

@@ -10,6 +10,7 @@
 #include "engine/smp.h"
 #include "shell/init.h"
 #include "shell/input.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
 
@@ -21,7 +22,7 @@ int SetNumber(std::atomic<int>& setting, const char* usage, const char* format) 
     std::printf("%s\n", usage);
     return OPTION_DONE;
   }
-  setting = std::atoi(args[1]);
+  setting = IntegerValue(args[1]);
   Print(DISPLAY_INFO, format, setting.load());
   return OPTION_DONE;
 }
@@ -33,7 +34,7 @@ int SetSwitch(Setting& setting, const char* usage, const char* on, const char* o
     std::printf("%s\n", usage);
     return OPTION_DONE;
   }
-  setting = std::atoi(args[1]);
+  setting = IntegerValue(args[1]);
   Print(DISPLAY_INFO, "%s", setting ? on : off);
   return OPTION_DONE;
 }
@@ -60,7 +61,7 @@ int OptionSmpAffinity(SearchBlock*) {
     std::printf("usage:  smpaffinity <0/1>\n");
     return OPTION_DONE;
   }
-  smp_affinity = std::strcmp(args[1], "off") ? std::atoi(args[1]) : -1;
+  smp_affinity = std::strcmp(args[1], "off") ? IntegerValue(args[1]) : -1;
   Print(DISPLAY_INFO, smp_affinity >= 0 ? "smp processor affinity enabled.\n"
                                         : "smp processor affinity disabled.\n");
   return OPTION_DONE;
@@ -77,7 +78,7 @@ int OptionSmpGroup(SearchBlock*) {
 }
 
 int OptionSmpMt(SearchBlock*) {
-  const int threads = nargs < 2 ? -1 : std::atoi(args[1]);
+  const int threads = nargs < 2 ? -1 : IntegerValue(args[1]);
   if (threads < 0) {
     std::printf("usage:  cores/smpmt=<threads>\n");
     return OPTION_DONE;

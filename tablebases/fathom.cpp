@@ -22,6 +22,7 @@ ProbeBoards Boards(const SearchBlock* tree) {
 
 int TablebaseInit(const char* path) {
   if (!tb_init(path)) return 0;
+  TablebaseAttach();
   return int(TB_LARGEST);
 }
 

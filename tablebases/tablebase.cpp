@@ -1,16 +1,17 @@
 #include "tablebases/tablebase.h"
 
-#include "engine/searchblock.h"
-
 namespace {
 
-constexpr int kCursedValues[3] = {-3, 0, 3};  // blessed loss, draw, cursed win
+unsigned RootAnswer(SearchBlock* tree, int ply, int wtm, int* move) {
+  const unsigned result = TablebaseProbeRoot(tree, ply, wtm);
+  if (result == TB_NO_ANSWER) return result;
+  *move = TablebaseMove(tree, result);
+  return TablebaseWDL(result);
+}
 
 }  // namespace
 
-int TablebaseValue(SearchBlock* tree, unsigned wdl, int wtm) {
-  if (wdl == TB_WDL_LOSS) return -TBWIN;
-  if (wdl == TB_WDL_WIN) return TBWIN;
-  const int material = wtm ? tree->position.material : -tree->position.material;
-  return kCursedValues[wdl - TB_WDL_BLESSED_LOSS] + (material > 0) - (material < 0);
+void TablebaseAttach() {
+  engine_host.tablebase_wdl = TablebaseProbeWDL;
+  engine_host.tablebase_root = RootAnswer;
 }

@@ -1,12 +1,7 @@
 // A build without the Syzygy prober: the tables are never found and no probe answers.
 #include "tablebases/tablebase.h"
 
-#include "engine/print.h"
-
-int TablebaseInit(const char*) {
-  Print(DISPLAY_ERROR, "ERROR, endgame tablebases are not available in this build.\n");
-  return 0;
-}
+int TablebaseInit(const char*) { return TB_NOT_BUILT; }
 
 unsigned TablebaseProbeWDL(SearchBlock*, int, int) { return TB_NO_ANSWER; }
 

@@ -2,7 +2,6 @@
 // output stays a valid document, and a headless browser draws the ".html" diagrams from the
 // shipped bitmaps.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,19 +20,13 @@
 #include "engine/timecontrol.h"
 #include "tests/command_runner.h"
 #include "tests/engine_process.h"
+#include "tests/missing.h"
 #include "tests/smp_support.h"
 
 namespace {
 
 const std::string kPgnDir = std::string(BRENIK_SHARED_DIR) + "/data/pgn/";
 constexpr int kTwicGames = 3;
-
-// The path of an installed program, or "" when there is none.
-std::string FindProgram(const std::string& name) {
-  for (const std::string dir : {"/usr/bin/", "/usr/games/", "/usr/local/bin/"})
-    if (access((dir + name).c_str(), X_OK) == 0) return dir + name;
-  return "";
-}
 
 // Runs a shell command line; returns what it wrote to standard output and standard error.
 std::string Output(const std::string& command) {
@@ -68,7 +61,7 @@ class AnnotateRealGames : public testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kPgnDir + "twic0920.pgn"))
-      GTEST_SKIP() << "shared PGN data not found in " << kPgnDir;
+      PEER_OR_DATA_MISSING() << "shared PGN data not found in " << kPgnDir;
     SmpEngine();
     NewGame();
     display_options = DISPLAY_ERROR;
@@ -89,7 +82,7 @@ class AnnotateRealGames : public testing::Test {
 
 TEST_F(AnnotateRealGames, PgnExtractReplaysTheCanOutputWithItsVariations) {
   const std::string pgn_extract = FindProgram("pgn-extract");
-  if (pgn_extract.empty()) GTEST_SKIP() << "pgn-extract is not installed";
+  if (pgn_extract.empty()) PEER_OR_DATA_MISSING() << "pgn-extract is not installed";
   const std::string games = ReadFile(kPgnDir + "annotated-evergreen.pgn") + "\n" +
                             ReadFile(kPgnDir + "annotated-iom2018.pgn") + "\n" +
                             FirstGames(ReadFile(kPgnDir + "twic0920.pgn"), kTwicGames);
@@ -144,8 +137,8 @@ bool Near(const unsigned char* pixel, const std::array<int, 3>& colour) {
 TEST_F(AnnotateRealGames, ChromiumDrawsTheDiagramsFromTheShippedBitmaps) {
   const std::string chromium = FindProgram("chromium");
   const std::string pngtopnm = FindProgram("pngtopnm");
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
-  if (pngtopnm.empty()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  if (chromium.empty()) PEER_OR_DATA_MISSING() << "chromium is not installed";
+  if (pngtopnm.empty()) PEER_OR_DATA_MISSING() << "pngtopnm (netpbm) is not installed";
   // The first annotated move shows the initial position.
   Annotate("annotateh", ReadFile(kPgnDir + "annotated-evergreen.pgn"), "w 1-1 -1 0.02");
   ASSERT_TRUE(folder_.Exists("games.pgn.html"));

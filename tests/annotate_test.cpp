@@ -30,12 +30,6 @@ constexpr char kScholarsMate[] =
     "[White \"Ann White\"]\n[Black \"Bob Black\"]\n[Result \"1-0\"]\n\n"
     "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n";
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
 // The text a writer puts into a file.
 template <typename Writer>
 std::string Written(Writer write) {

@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kQuickDepthChange = -12;  // depth 4: the whole run takes a fraction of a second
 
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
 std::string RunBench(int depth_change, int silent) {
   testing::internal::CaptureStdout();
   Bench(depth_change, silent);

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "book/bookbuild.h"
+#include "book/books.h"
 #include "book/bookup.h"
+#include "shell/gameread.h"
 #include "shell/init.h"
 #include "tests/book_validator.h"
 #include "tests/command_runner.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 #include "tests/temporary_folder.h"
 
@@ -67,7 +70,8 @@ void ExpectBookHolds(const CheckedBook& book, const std::map<std::uint64_t, Expe
 TEST_F(BookBuild, RealGamesMatchAnIndependentCount) {
   const std::string twic = ReadWholeFile(SharedPgn("twic0920.pgn"));
   const std::string carlsen = ReadWholeFile(SharedPgn("carlsen.pgn"));
-  if (twic.empty() || carlsen.empty()) GTEST_SKIP() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
+  if (twic.empty() || carlsen.empty())
+    PEER_OR_DATA_MISSING() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
   folder_.Write("all.pgn", twic + "\n" + carlsen);
   const std::string output = Build("book create all.pgn 60");
   EXPECT_NE(output.find("(4027 games)"), std::string::npos) << output;
@@ -206,7 +210,7 @@ TEST_F(BookBuild, FailuresLeaveTheOldBook) {
   char name[] = "../book", create[] = "create", pgn[] = "one.pgn", maxply[] = "60";
   char* words[] = {name, create, pgn, maxply};
   testing::internal::CaptureStdout();
-  Bookup(RootBlock(), 4, words);
+  Bookup(RootBlock(), 4, words, SetUpPGNGame);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("without a directory"), std::string::npos);
   EXPECT_NE(Build(std::string(130, 'b') + " create one.pgn 60").find("longer than 127"), std::string::npos);
   EXPECT_NE(Build("book create one.pgn").find("usage:  <binfile> create <pgn-filename> maxply"), std::string::npos);

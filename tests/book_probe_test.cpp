@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "book/books.h"
 #include "book/probe.h"
 #include "engine/gamestate.h"
 #include "engine/hash.h"

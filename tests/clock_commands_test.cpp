@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "book/learn.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"
 #include "engine/output.h"

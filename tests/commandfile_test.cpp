@@ -90,16 +90,16 @@ TEST_F(CommandFiles, EchoAndTitleDoNothing) {
   }
 }
 
-TEST_F(CommandFiles, LogAndBookPathsAreRefusedOnceTheLogIsOpen) {
+TEST_F(CommandFiles, LogAndBookPathsOnceTheLogIsOpenWarnAndCountForLaterFiles) {
   RootBlock();
   NewGame();
   char saved[PATH_SIZE];
   std::strcpy(saved, log_path);
   FILE* open_log = std::tmpfile();
   log_file = open_log;
-  EXPECT_EQ(RunCommand("logpath=/elsewhere").text,
+  EXPECT_EQ(RunCommand("logpath=/later").text,
             "ERROR -- this must be used on command line only\n");
-  EXPECT_STREQ(log_path, saved);
+  EXPECT_STREQ(log_path, "/later");
   // The tablebase path has no such rule.
   RunCommand("tbpath=/tb/x");
   EXPECT_STREQ(tb_path, "/tb/x");
@@ -183,13 +183,6 @@ constexpr Refused refused[] = {
      1},
 };
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    count++;
-  return count;
-}
-
 TEST_F(CommandFiles, FilesThatWouldFeedThemselvesAreRefused) {
   for (const Refused& c : refused) {
     SCOPED_TRACE(c.name);
@@ -203,7 +196,7 @@ TEST_F(CommandFiles, FilesThatWouldFeedThemselvesAreRefused) {
     options.directory = here.path();
     const EngineRun run = RunEngine(options, std::string(c.line) + "\nnull 5 5\n");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Count(run.output, c.message), static_cast<std::size_t>(c.times)) << run.output;
+    EXPECT_EQ(Count(run.output, c.message), c.times) << run.output;
     EXPECT_TRUE(Has(run.output, "null move:  R = 5 + depth / 5\n")) << run.output;
     if (!file.empty() && file.back() != '/') {
       EXPECT_EQ(here.Read(file), c.contents);

@@ -9,6 +9,7 @@
 #include "engine/evaluate.h"
 #include "engine/format.h"
 #include "engine/hash.h"
+#include "engine/notation.h"
 #include "engine/output.h"
 #include "engine/pawns.h"
 #include "engine/print.h"

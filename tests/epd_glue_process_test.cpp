@@ -17,6 +17,8 @@
 #include "epd/record.h"
 #include "epd/san.h"
 #include "tests/epd_glue_support.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -75,7 +77,8 @@ constexpr Suite suites[] = {{"wac", false, 0}, {"bk", true, 0},    {"ecm", false
 
 // A '#' line is no record: a suite that begins with one stops every processor at once.
 TEST_F(EpdProcess, ACommentLineEndsTheProcessor) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
+  if (!std::filesystem::exists(SUITES + "wac.epd"))
+    PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   std::string input;
   for (const Suite& suite : suites)
     input += "epdpfdn " + SUITES + suite.name + ".epd n." + suite.name + "\n";
@@ -91,7 +94,8 @@ TEST_F(EpdProcess, ACommentLineEndsTheProcessor) {
 // The suites' records without their comment lines, kaufman's two records without the ';' after
 // bm included (their id is read as more best moves).
 TEST_F(EpdProcess, NormalizeAndRepairEverySuite) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
+  if (!std::filesystem::exists(SUITES + "wac.epd"))
+    PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   std::string input;
   for (const Suite& suite : suites) {
     std::string records;
@@ -254,22 +258,14 @@ struct PerftRecord {
 // The rows of the perft table with at most `most` leaves, by depth, as four-field records.
 std::map<int, std::vector<PerftRecord>> PerftRecords(unsigned long long most) {
   std::map<int, std::vector<PerftRecord>> rows;
-  std::ifstream in(std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::string fen, depth, nodes;
-    if (!std::getline(row, fen, '\t') || !std::getline(row, depth, '\t') || !(row >> nodes))
-      continue;
-    if (std::stoull(nodes) > most) continue;
-    std::istringstream fields(fen);
+  for (const PerftRow& row : PerftRows(most)) {
+    std::istringstream fields(row.fen);
     std::string field, four;
     for (int i = 0; i < 4 && fields >> field; i++) {
       if (i) four += ' ';
       four += field;
     }
-    rows[std::stoi(depth)].push_back({four, std::stoull(nodes)});
+    rows[row.depth].push_back({four, row.nodes});
   }
   return rows;
 }
@@ -283,7 +279,7 @@ std::string DepthName(int depth) {
 // The counts of epdenum against the perft table (the toolkit's own tests take the larger rows).
 TEST_F(EpdProcess, EnumerateMatchesThePerftTable) {
   const auto rows = PerftRecords(100000);
-  if (rows.empty()) GTEST_SKIP() << "no perft table";
+  if (rows.empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   std::string input;
   for (const auto& [depth, records] : rows) {
     std::string text;
@@ -332,7 +328,8 @@ std::vector<bool> TestVerdicts(const std::string& output) {
 // The analysis of every record, scored, judges each position as the test command does at the
 // same depth.
 TEST_F(EpdProcess, AnalyzeWinAtChessAndScoreIt) {
-  if (!std::filesystem::exists(SUITES + "wac.epd")) GTEST_SKIP() << "no shared EPD suites";
+  if (!std::filesystem::exists(SUITES + "wac.epd"))
+    PEER_OR_DATA_MISSING() << "no shared EPD suites in " << SUITES;
   const std::string output = Run("sd 3\nepdpfga " + SUITES + "wac.epd wac.out\nepdscor wac.out\n");
   EXPECT_EQ(Count(output, "PFGA: EPD record: "), 300u);
   EXPECT_TRUE(Has(output, "PFGA: EPD record: 300 ID: WAC.300\n"));
@@ -384,6 +381,17 @@ TEST_F(EpdProcess, LocateCooksFromCe30720) {
   EXPECT_TRUE(Has(output, "PFLC: record 5:   cook: Kf2\n"));
   EXPECT_TRUE(Has(output, "PFLC: record 6:   cook: Kf1   ID: tablebase\n"));
   EXPECT_EQ(Count(output, "PFLC"), 3u) << output;
+}
+
+// Counts read from the file are summed without overflowing: a sum past 64 bits stays there.
+TEST_F(EpdProcess, ScoreSumsBeyondSixtyFourBitsStayAtTheLargest) {
+  folder.Write("big.epd",
+               "4k3/8/8/8/8/8/8/4K3 w - - acn 9223372036854775807; bm Ke2; pv Ke2;\n"
+               "4k3/8/8/8/8/8/8/4K3 w - - acn 99999999999999999999; bm Ke2; pv Ke2;\n");
+  const std::string output = Run("epdscor big.epd\n");
+  EXPECT_TRUE(Has(output, "total acn: 9223372036854775807   mean total acn: "
+                          "4611686018427387904.00\n"))
+      << output;
 }
 
 TEST_F(EpdProcess, ScoreReportsOnlyWhatTheRecordsHold) {

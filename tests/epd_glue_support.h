@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "tests/engine_folder.h"
+#include "tests/support.h"
 
 inline bool Has(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
-}
-
-inline std::size_t Count(const std::string& output, const std::string& text) {
-  std::size_t count = 0;
-  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-    count++;
-  return count;
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

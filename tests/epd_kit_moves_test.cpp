@@ -1,11 +1,12 @@
 // The kit's own move generation, execution, legality flags, leaf counts and validity test.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/epd_kit_support.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -276,32 +277,6 @@ TEST_F(EPDKit, TreeRoomEndsBeforeTheLimits) {
 // The reference leaf counts, up to ten million leaves a row.
 constexpr std::uint64_t kMaxLeaves = 10000000;
 
-struct PerftRow {
-  std::string fen;
-  int depth;
-  std::uint64_t nodes;
-};
-
-void PrintTo(const PerftRow& row, std::ostream* out) { *out << row.fen << " depth " << row.depth; }
-
-std::string TablePath() { return std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv"; }
-
-std::vector<PerftRow> LoadRows() {
-  std::vector<PerftRow> rows;
-  std::ifstream in(TablePath());
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
-    if (second == std::string::npos) continue;
-    PerftRow row{line.substr(0, first), std::stoi(line.substr(first + 1, second - first - 1)),
-                 std::stoull(line.substr(second + 1))};
-    if (row.nodes <= kMaxLeaves) rows.push_back(row);
-  }
-  if (rows.empty()) rows.push_back({"", 0, 0});  // keeps the suite to report the missing table
-  return rows;
-}
-
 class EPDKitPerft : public testing::TestWithParam<PerftRow> {
  protected:
   void SetUp() override { EPDKitStartup(); }
@@ -310,17 +285,14 @@ class EPDKitPerft : public testing::TestWithParam<PerftRow> {
 
 TEST_P(EPDKitPerft, MatchesReferenceCount) {
   const PerftRow& row = GetParam();
-  if (row.fen.empty()) GTEST_SKIP() << "no perft table at " << TablePath();
+  if (row.fen.empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   ASSERT_TRUE(LoadFields(row.fen)) << row.fen;
   ASSERT_EQ(EPDPositionIsValid(), 1) << row.fen;
   EXPECT_EQ(EPDCountLeaves(row.depth), row.nodes);
   EXPECT_EQ(epd_ply, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, EPDKitPerft, testing::ValuesIn(LoadRows()),
-                         [](const testing::TestParamInfo<PerftRow>& info) {
-                           return "row" + std::to_string(info.index) + "_depth" +
-                                  std::to_string(info.param.depth);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, EPDKitPerft, testing::ValuesIn(PerftParameters(kMaxLeaves)),
+                         PerftRowName);
 
 }  // namespace

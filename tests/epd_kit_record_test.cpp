@@ -10,6 +10,7 @@
 #include "epd/text.h"
 #include "epd/tokens.h"
 #include "tests/epd_kit_support.h"
+#include "tests/missing.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(EPDKit, SuitesRoundTripThroughTheCanonicalText) {
     int records;
   } suites[] = {{"wac.epd", 300}, {"bk.epd", 24},   {"ecm.epd", 879},    {"sts.epd", 1500},
                 {"sbd.epd", 134}, {"lct2.epd", 35}, {"kaufman.epd", 25}, {"nolot.epd", 11}};
-  if (!std::ifstream(dir + "wac.epd")) GTEST_SKIP() << "no EPD suites in " << dir;
+  if (!std::ifstream(dir + "wac.epd")) PEER_OR_DATA_MISSING() << "no EPD suites in " << dir;
   for (const auto& suite : suites) {
     std::ifstream in(dir + suite.file, std::ios::binary);
     std::string line;

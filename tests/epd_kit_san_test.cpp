@@ -1,13 +1,14 @@
 // SAN in its styles, the reader that tries every style, and the repair of move operands.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "epd/record.h"
 #include "tests/epd_kit_support.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -206,11 +207,8 @@ void RoundTrip(int depth, int& moves, std::vector<std::string>& faults) {
 std::vector<std::string> PerftPositions() {
   std::vector<std::string> positions;
   std::set<std::string> seen;
-  std::ifstream in(std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    const std::string fields = FourFields(line.substr(0, line.find('\t')));
+  for (const PerftRow& row : PerftRows()) {
+    const std::string fields = FourFields(row.fen);
     if (seen.insert(fields).second) positions.push_back(fields);
   }
   if (positions.empty()) positions.push_back("");
@@ -224,7 +222,7 @@ class EPDKitSANRoundTrip : public testing::TestWithParam<std::string> {
 };
 
 TEST_P(EPDKitSANRoundTrip, EveryMoveToDepthThreeReadsBack) {
-  if (GetParam().empty()) GTEST_SKIP() << "no perft table in " BRENIK_SHARED_DIR "/data";
+  if (GetParam().empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   ASSERT_TRUE(LoadFields(GetParam()));
   int moves = 0;
   std::vector<std::string> faults;

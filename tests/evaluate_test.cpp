@@ -13,6 +13,7 @@
 #include "engine/position.h"
 #include "engine/timecontrol.h"
 #include "tests/evalsupport.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -234,7 +235,8 @@ TEST_F(EvaluateTest, PieceTerms) {
 
 TEST_F(EvaluateTest, ColourFlipSymmetryOnSuitePositions) {
   const auto positions = SharedEpdPositions();
-  if (positions.empty()) GTEST_SKIP() << "shared EPD data not found under " << SharedDataDir();
+  if (positions.empty())
+    PEER_OR_DATA_MISSING() << "shared EPD data not found under " << SharedDataDir();
   for (const auto& fen : positions) {
     if (!SetRootFen(tree.get(), fen)) continue;
     ExpectFlipSymmetric(1, game_wtm, fen);
@@ -278,7 +280,7 @@ TEST_F(EvaluateTest, WorksWithoutPawnTable) {
 // Threads sharing one small pawn table (many collisions) score as one thread does.
 TEST_F(EvaluateTest, ThreadsShareThePawnTable) {
   auto fens = SharedEpdPositions();
-  if (fens.empty()) GTEST_SKIP() << "shared EPD data not found under " << SharedDataDir();
+  if (fens.empty()) PEER_OR_DATA_MISSING() << "shared EPD data not found under " << SharedDataDir();
   struct Setup {
     Position position;
     PlyStatus status;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "engine/timecontrol.h"
@@ -35,9 +36,19 @@ TEST(Format, EvaluationFromWhitesSide) {
       {-32764, 1, " -Mat02", "-Mat02"},
       {-32764, 0, "  Mat02", "Mat02"},
       {32000, 1, "  Mat384", "Mat384"},
+      {-32000, 0, "  Mat384", "Mat384"},
+      {32567, 0, " -Mat100", "-Mat100"},
+      {32768, 1, "  Mat00", "Mat00"},
+      {31999, 1, " 319.99", "+319.99"},
+      {30999, 0, "-309.99", "-309.99"},
+      {31001, 1, " 310.01", "+310.01"},
       {32769, 1, " +infnty", "+infnty"},
       {32769, 0, " -infnty", "-infnty"},
       {-40000, 1, " -infnty", "-infnty"},
+      {INT_MIN, 1, " -infnty", "-infnty"},
+      {INT_MIN, 0, " +infnty", "+infnty"},
+      {INT_MAX, 0, " -infnty", "-infnty"},
+      {-32769, 0, " +infnty", "+infnty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.value << " wtm " << c.wtm);

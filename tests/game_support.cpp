@@ -83,11 +83,3 @@ std::string AwaitMatch(EngineProcess& engine, const std::string& pattern, std::s
     more = engine.WaitFor("\n", static_cast<int>(left.count()), engine.output().size());
   }
 }
-
-int Count(const std::string& output, const std::string& text) {
-  int count = 0;
-  for (std::size_t at = output.find(text); at != std::string::npos;
-       at = output.find(text, at + text.size()))
-    count++;
-  return count;
-}

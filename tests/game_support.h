@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engine_process.h"
+#include "tests/support.h"
 
 // The game on the test's own root block.
 class Board {
@@ -37,5 +38,3 @@ class Board {
 std::string AwaitMatch(EngineProcess& engine, const std::string& pattern, std::size_t* from,
                        int timeout_ms = 30000);
 
-// How often `text` occurs in `output`.
-int Count(const std::string& output, const std::string& text);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/engine_folder.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -21,22 +23,12 @@ struct PerftPosition {
 
 void PrintTo(const PerftPosition& position, std::ostream* out) { *out << position.fen; }
 
-std::string TablePath() { return std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv"; }
-
 // The table's rows up to kMaxNodes, grouped by position, in the table's order.
 std::vector<PerftPosition> LoadPositions() {
   std::vector<PerftPosition> positions;
-  std::ifstream in(TablePath());
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string fen, depth, nodes;
-    if (!std::getline(fields, fen, '\t') || !std::getline(fields, depth, '\t') ||
-        !std::getline(fields, nodes, '\t') || std::stoull(nodes) > kMaxNodes)
-      continue;
-    if (positions.empty() || positions.back().fen != fen) positions.push_back({fen, {}});
-    positions.back().counts.emplace_back(std::stoi(depth), std::stoull(nodes));
+  for (const PerftRow& row : PerftRows(kMaxNodes)) {
+    if (positions.empty() || positions.back().fen != row.fen) positions.push_back({row.fen, {}});
+    positions.back().counts.emplace_back(row.depth, row.nodes);
   }
   // One placeholder keeps the suite alive so that it can report the missing table.
   if (positions.empty()) positions.push_back({"", {}});
@@ -62,7 +54,7 @@ class PerftThroughInput : public Engine, public testing::WithParamInterface<Perf
 
 TEST_P(PerftThroughInput, CountsMatchTheTable) {
   const PerftPosition& position = GetParam();
-  if (position.fen.empty()) GTEST_SKIP() << "no perft table at " << TablePath();
+  if (position.fen.empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   std::string input;
   std::vector<unsigned long long> expected;
   for (const auto& [depth, nodes] : position.counts) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "book/learn.h"
 #include "engine/gamestate.h"
 #include "engine/position.h"
 #include "shell/gamecontrol.h"

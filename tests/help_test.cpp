@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "book/probe.h"
 #include "shell/option.h"
 #include "shell/protocol.h"
 #include "tests/command_runner.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/gamestate.h"
@@ -11,6 +12,7 @@
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "tablebases/tablebase.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -37,7 +39,7 @@ class IterateAnswer : public testing::Test {
     SetFen(tree, fen);
     tree->ply_status[1] = tree->ply_status[0];
     testing::internal::CaptureStdout();
-    const int value = Iterate(game_wtm, 1, 0);
+    const int value = Iterate(game_wtm, SEARCH_NORMAL, 0);
     output = testing::internal::GetCapturedStdout();
     return value;
   }
@@ -64,8 +66,11 @@ TEST_F(IterateAnswer, CheckmateAtTheRoot) {
 
 TEST_F(IterateAnswer, TablebaseMoveWithoutSearching) {
   const std::string path = std::string(BRENIK_SHARED_DIR) + "/syzygy";
-  EGTBlimit = TablebaseInit(path.c_str());
-  if (EGTBlimit == 0) GTEST_SKIP() << "no Syzygy tables in " << path << " (or no prober in this build)";
+  if (!std::filesystem::exists(path + "/KRvK.rtbw"))
+    PEER_OR_DATA_MISSING() << "no Syzygy tables in " << path;
+  const int men = TablebaseInit(path.c_str());
+  if (men <= 0) GTEST_SKIP() << "no tablebase prober in this build";
+  EGTBlimit = men;
   EXPECT_EQ(Run("8/8/8/4k3/8/8/8/R3K3 w - - 0 1"), TBWIN);
   EXPECT_EQ(last_root_value, TBWIN);
   EXPECT_EQ(output.find("variation ("), std::string::npos) << output;  // no iteration ran

@@ -68,7 +68,7 @@ class IterateSearch : public testing::Test {
   // Searches the position set up before.
   int Search() {
     testing::internal::CaptureStdout();
-    const int value = Iterate(game_wtm, 1, 0);
+    const int value = Iterate(game_wtm, SEARCH_NORMAL, 0);
     output = testing::internal::GetCapturedStdout();
     return value;
   }

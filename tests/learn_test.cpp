@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "book/books.h"
 #include "book/learn.h"
 #include "engine/gamestate.h"
 #include "engine/iterate.h"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +12,8 @@
 #include "engine/makemove.h"
 #include "engine/position.h"
 #include "tests/support.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -65,16 +66,14 @@ bool CheckMove(SearchBlock* tree, int ply, int wtm, int move, const std::string&
 
 std::vector<std::string> PlayoutPositions() {
   std::set<std::string> fens = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"};
-  std::ifstream in(std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) fens.insert(line.substr(0, line.find('\t')));
+  for (const PerftRow& row : PerftRows()) fens.insert(row.fen);
   return {fens.begin(), fens.end()};
 }
 
 // Random games from varied positions; every move of every position on the way is made, checked
 // and taken back, then one legal move is played deeper into the block.
 TEST(MakeMove, RandomPlayoutsAgreeWithRebuiltPositions) {
+  if (PerftRows().empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   SearchBlock* tree = RootBlock();
   std::mt19937 rng(12345);
   constexpr int kGamesPerPosition = 20, kPlies = 100;

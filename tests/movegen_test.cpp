@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -14,6 +13,8 @@
 #include "engine/movegen.h"
 #include "engine/position.h"
 #include "tests/support.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 
 namespace {
 
@@ -148,10 +149,7 @@ TEST(Checks, DirectChecksOfEachKind) {
 
 std::vector<std::string> Positions() {
   std::set<std::string> fens;
-  std::ifstream in(std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv");
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) fens.insert(line.substr(0, line.find('\t')));
+  for (const PerftRow& row : PerftRows()) fens.insert(row.fen);
   fens.insert("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   return {fens.begin(), fens.end()};
 }
@@ -167,6 +165,7 @@ bool GivesCheck(SearchBlock* tree, int ply, int wtm, int move) {
 // bishop promotions evasion lists leave out), and every generated check is a quiet
 // pseudo-legal move that checks; a knight or direct piece check is never missed.
 TEST(Generators, AgreeWithTheFullListAlongRandomGames) {
+  if (PerftRows().empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   SearchBlock* tree = RootBlock();
   std::mt19937 rng(99);
   int evasion_nodes = 0;

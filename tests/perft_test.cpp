@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/perft.h"
 #include "engine/position.h"
+#include "tests/missing.h"
+#include "tests/perft_table.h"
 #include "tests/support.h"
 
 namespace {
@@ -16,40 +16,9 @@ namespace {
 // Rows up to this many leaves run by default; BRENIK_PERFT_NODES raises the bound.
 constexpr uint64 kDefaultMaxNodes = 100000000;
 
-struct PerftRow {
-  std::string fen;
-  int depth;
-  uint64 nodes;
-};
-
-void PrintTo(const PerftRow& row, std::ostream* out) { *out << row.fen << " depth " << row.depth; }
-
-std::string TablePath() { return std::string(BRENIK_SHARED_DIR) + "/data/perft.tsv"; }
-
 uint64 MaxNodes() {
   const char* text = std::getenv("BRENIK_PERFT_NODES");
   return text ? std::strtoull(text, nullptr, 10) : kDefaultMaxNodes;
-}
-
-std::vector<PerftRow> LoadRows() {
-  std::vector<PerftRow> rows;
-  std::ifstream in(TablePath());
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    PerftRow row;
-    std::string depth, nodes;
-    if (std::getline(fields, row.fen, '\t') && std::getline(fields, depth, '\t') &&
-        std::getline(fields, nodes, '\t')) {
-      row.depth = std::stoi(depth);
-      row.nodes = std::stoull(nodes);
-      rows.push_back(row);
-    }
-  }
-  // One placeholder keeps the suite alive so that it can report the missing table.
-  if (rows.empty()) rows.push_back({"", 0, 0});
-  return rows;
 }
 
 uint64 Perft(SearchBlock* tree, int depth) {
@@ -64,18 +33,14 @@ class PerftTable : public testing::TestWithParam<PerftRow> {};
 
 TEST_P(PerftTable, MatchesReferenceCount) {
   const PerftRow& row = GetParam();
-  if (row.fen.empty()) GTEST_SKIP() << "no perft table at " << TablePath();
+  if (row.fen.empty()) PEER_OR_DATA_MISSING() << "no perft table at " << PerftTablePath();
   if (row.nodes > MaxNodes()) GTEST_SKIP() << "above BRENIK_PERFT_NODES=" << MaxNodes();
   SearchBlock* tree = RootBlock();
   ASSERT_EQ(SetFen(tree, row.fen), 1) << row.fen;
   EXPECT_EQ(Perft(tree, row.depth), row.nodes) << row.fen << " depth " << row.depth;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PerftTable, testing::ValuesIn(LoadRows()),
-                         [](const testing::TestParamInfo<PerftRow>& info) {
-                           return "row" + std::to_string(info.index) + "_depth" +
-                                  std::to_string(info.param.depth);
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, PerftTable, testing::ValuesIn(PerftParameters()), PerftRowName);
 
 TEST(Perft, CheckmatedSideHasNoLeaves) {
   SearchBlock* tree = RootBlock();

@@ -57,7 +57,7 @@ TEST_F(Personality, TermsTakeOneValueOfTheirType) {
   EXPECT_EQ(RunCommand("personality 5 1 2").text, "this eval term requires exactly 1 value.\n");
   // The search divides by the null-move divisor.
   EXPECT_EQ(RunCommand("personality 3 0").text,
-            "ERROR.  null-move adaptive divisor must be at least 1\n");
+            "ERROR.  null-move adaptive divisor must be from 1 to 2147483647\n");
   EXPECT_EQ(null_divisor, 4);
 }
 
@@ -108,6 +108,23 @@ TEST(PersonalityFile, ExitEndsOnlyThePersonalityFile) {
   EXPECT_NE(run.output.find("null move:  R = 3 + depth / 5\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("null move:  R = 3 + depth / 8\n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("depth / 7"), std::string::npos) << run.output;
+}
+
+// A check extension above one ply in the default personality file made depth 1 of a queen
+// ending run on past any time limit: it is refused, and the search keeps its limit.
+TEST(PersonalityFile, ACheckExtensionThatWouldNeverEndIsRefusedAtStartUp) {
+  TemporaryFolder folder;
+  folder.Write("brenik.cpf", "personality 1 3\nexit\n");
+  EngineOptions options;
+  options.directory = folder.path();
+  const EngineRun run = RunEngine(
+      options, "setboard 3qk3/8/8/8/8/8/8/3QK3 w - -\nst 0.05\ngo\npersonality list\nquit\n");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("ERROR.  check extension must be from -129 to 1\n"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\n  1  check extension" + std::string(25, ' ') + "       1\n"),
+            std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("White(1): Q"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "shell/history.h"
 #include "tests/command_runner.h"
 #include "tests/engine_process.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -142,7 +143,8 @@ Replay Play(const std::vector<std::string>& words) {
 class RealGames : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::ifstream(PGN_DIR + "carlsen.pgn")) GTEST_SKIP() << "no shared game files at " << PGN_DIR;
+    if (!std::ifstream(PGN_DIR + "carlsen.pgn"))
+      PEER_OR_DATA_MISSING() << "no shared game files at " << PGN_DIR;
     NewGame();
   }
   void TearDown() override { NewGame(); }
@@ -189,7 +191,8 @@ class SavedGames : public testing::Test {
  protected:
   void SetUp() override {
     pgn_extract = FindProgram("pgn-extract");
-    if (pgn_extract.empty()) GTEST_SKIP() << "pgn-extract is needed to check the saved games";
+    if (pgn_extract.empty())
+      PEER_OR_DATA_MISSING() << "pgn-extract is needed to check the saved games";
     NewGame();
   }
   void TearDown() override { NewGame(); }
@@ -233,7 +236,8 @@ TEST_F(SavedGames, SetUpAndLongGames) {
 }
 
 TEST_F(SavedGames, RealGamesReadAndSavedKeepTheirMoves) {
-  if (!std::ifstream(PGN_DIR + "carlsen.pgn")) GTEST_SKIP() << "no shared game files at " << PGN_DIR;
+  if (!std::ifstream(PGN_DIR + "carlsen.pgn"))
+    PEER_OR_DATA_MISSING() << "no shared game files at " << PGN_DIR;
   for (const char* file : {"carlsen.pgn", "twic0920.pgn", "annotated-evergreen.pgn", "annotated-iom2018.pgn"}) {
     const std::vector<std::string> games = SplitGames(PGN_DIR + file);
     for (std::size_t i = 0; i < games.size() && i < 10; i++) {

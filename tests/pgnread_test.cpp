@@ -1,5 +1,5 @@
 // The PGN pull reader: tokens, tags, comments and variations, FEN set-up, and the move readers.
-#include "shell/pgnread.h"
+#include "pgn/pgnread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include "engine/gamestate.h"
 #include "engine/notation.h"
 #include "engine/position.h"
-#include "shell/pgn.h"
+#include "pgn/tags.h"
+#include "shell/gameread.h"
 #include "tests/command_runner.h"
 #include "tests/support.h"
 
@@ -31,13 +32,13 @@ class TextFile {
   FILE* file_;
 };
 
-// Every item the reader hands back, as "answer:buffer", up to the end of the file.
+// Every item the reader hands back, as "answer:text", up to the end of the file.
 std::vector<std::string> Items(const std::string& text, int mode = PGN_READ) {
   TextFile file(text);
   ResetPGN();
   std::vector<std::string> items;
   for (int answer; (answer = ReadPGN(file.get(), mode)) != PGN_END;)
-    items.push_back(std::to_string(answer) + ":" + buffer);
+    items.push_back(std::to_string(answer) + ":" + pgn_reader.text);
   return items;
 }
 
@@ -80,7 +81,7 @@ TEST_F(PgnRead, SuggestedPercentFollowsItsMove) {
   const int expected[] = {30, 0, 7};
   for (int percent : expected) {
     ASSERT_EQ(ReadPGN(file.get(), PGN_READ), PGN_MOVE);
-    EXPECT_EQ(pgn_suggested_percent, percent) << buffer;
+    EXPECT_EQ(pgn_suggested_percent, percent) << pgn_reader.text;
   }
   EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_END);
   EXPECT_EQ(pgn_suggested_percent, 0);
@@ -117,27 +118,76 @@ TEST_F(PgnRead, TagsAreMatchedByName) {
   EXPECT_EQ(std::string(pgn_white), std::string(127, 'b'));
 }
 
-TEST_F(PgnRead, FenTagSetsUpThisGameOnly) {
+TEST_F(PgnRead, FenTagIsHandedBack) {
+  const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
+  TextFile file("[Event \"a\"]\n[FEN \"" + fen + "\"] junk\n[SetUp \"1\"]\n\n1... Kd7 *\n");
+  ResetPGN();
+  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_TAG);
+  // The position is the caller's to set up; the rest of the tag's line is no movetext.
+  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_FEN);
+  EXPECT_EQ(std::string(pgn_reader.text), fen);
+  EXPECT_STREQ(initial_position, "");
+  EXPECT_EQ(RootBlock()->position.board[E1], king);
+  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_TAG);
+  EXPECT_STREQ(pgn_reader.text, "[SetUp \"1\"]");
+  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_MOVE);
+  EXPECT_STREQ(pgn_reader.text, "Kd7");
+}
+
+// What ReadPGNSettingUp hands a recording set-up: each FEN, and null when a game follows one.
+std::vector<std::string> set_ups;
+void RecordSetUp(const char* fen) { set_ups.push_back(fen ? fen : "null"); }
+
+TEST_F(PgnRead, SettingUpReaderPassesEachGamesStart) {
+  struct Case {
+    const char* text;
+    Strings items;
+    Strings set_ups;
+  };
+  const Case cases[] = {
+      {"[FEN \"8/8/8/8/8/8/8/K1k5 w\"]\n1.Kb1 *\n[Event \"b\"]\n1.e4 *\n[Event \"c\"]\n1.d4\n",
+       {"0:Kb1", "1:[Event \"b\"]", "0:e4", "1:[Event \"c\"]", "0:d4"},
+       {"8/8/8/8/8/8/8/K1k5 w", "null"}},
+      // A game that begins with its FEN tag replaces the start the game before set up.
+      {"[FEN \"8/8/8/8/8/8/8/K1k5 w\"]\n1.Kb1 *\n[FEN \"8/8/8/8/8/8/8/K2k4 w\"]\n1.Kb2\n",
+       {"0:Kb1", "0:Kb2"},
+       {"8/8/8/8/8/8/8/K1k5 w", "8/8/8/8/8/8/8/K2k4 w"}},
+      {"[Event \"a\"]\n1.e4 *\n[Event \"b\"]\n1.d4\n", {"1:[Event \"a\"]", "0:e4", "1:[Event \"b\"]", "0:d4"}, {}},
+  };
+  for (const Case& c : cases) {
+    TextFile file(c.text);
+    ResetPGN();
+    set_ups.clear();
+    Strings items;
+    for (int answer; (answer = ReadPGNSettingUp(file.get(), PGN_READ, RecordSetUp)) != PGN_END;)
+      items.push_back(std::to_string(answer) + ":" + pgn_reader.text);
+    EXPECT_EQ(items, c.items) << c.text;
+    EXPECT_EQ(set_ups, c.set_ups) << c.text;
+  }
+}
+
+TEST_F(PgnRead, ShellSetsUpThisGameOnly) {
   const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
   const std::string text = "[Event \"a\"]\n[FEN \"" + fen + "\"]\n[SetUp \"1\"]\n\n1... Kd7 2.e4 *\n\n"
                            "[Event \"b\"]\n\n1.e4 *\n";
   TextFile file(text);
   ResetPGN();
-  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_TAG);
-  // The FEN tag is not handed back, nor the rest of its line.
-  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_TAG);
-  EXPECT_STREQ(buffer, "[SetUp \"1\"]");
+  EXPECT_EQ(ReadPGNSettingUp(file.get(), PGN_READ, SetUpPGNGame), PGN_TAG);
+  EXPECT_EQ(ReadPGNSettingUp(file.get(), PGN_READ, SetUpPGNGame), PGN_TAG);
+  EXPECT_STREQ(pgn_reader.text, "[SetUp \"1\"]");
   EXPECT_STREQ(initial_position, "4k3/8/8/8/8/8/4P3/4K3 b - -");
   EXPECT_EQ(game_wtm, 0);
   EXPECT_EQ(RootBlock()->position.board[E8], -king);
   EXPECT_EQ(RootBlock()->position.board[D1], 0);
-  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_MOVE);
-  EXPECT_STREQ(buffer, "Kd7");
-  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_MOVE);
+  EXPECT_EQ(ReadPGNSettingUp(file.get(), PGN_READ, SetUpPGNGame), PGN_MOVE);
+  EXPECT_STREQ(pgn_reader.text, "Kd7");
+  EXPECT_EQ(ReadPGNSettingUp(file.get(), PGN_READ, SetUpPGNGame), PGN_MOVE);
   // The next game starts from the standard position.
-  EXPECT_EQ(ReadPGN(file.get(), PGN_READ), PGN_TAG);
+  EXPECT_EQ(ReadPGNSettingUp(file.get(), PGN_READ, SetUpPGNGame), PGN_TAG);
   EXPECT_STREQ(initial_position, "");
+}
 
+TEST_F(PgnRead, TooLongFenIsRefused) {
   // A FEN that would not fit as the start position is refused, not cut short.
   const std::string wide = "r1n1k1nr/1p1p1p1p/1p1p1p1p/1p1p1p1p/1P1P1P1P/1P1P1P1P/1P1P1P1P/R1N1K1NR w KQkq e3 0 1";
   testing::internal::CaptureStdout();
@@ -165,7 +215,7 @@ TEST_F(PgnRead, SkipLineModeDropsTheRestOfTheLine) {
   ResetPGN();
   ASSERT_EQ(ReadPGN(file.get(), PGN_READ), PGN_MOVE);
   ASSERT_EQ(ReadPGN(file.get(), PGN_SKIP_LINE), PGN_MOVE);
-  EXPECT_STREQ(buffer, "Nc6");
+  EXPECT_STREQ(pgn_reader.text, "Nc6");
   EXPECT_EQ(pgn_reader.lines_read, 2);
 }
 

@@ -5,13 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "book/learn.h"
+#include "book/probe.h"
 #include "engine/gamestate.h"
 #include "engine/output.h"
 #include "engine/position.h"
 #include "engine/print.h"
+#include "engine/timecontrol.h"
 #include "shell/init.h"
 #include "shell/option.h"
 #include "shell/pgn.h"
+#include "shell/ponder.h"
 #include "shell/protocol.h"
 #include "tests/command_runner.h"
 
@@ -89,6 +93,25 @@ TEST_F(ProtocolCommands, GuiNoOpsAreNoCommandsAtTheConsole) {
   EXPECT_EQ(RunCommand("rejected ping").text, "ERROR.  feature ping rejected by xboard\n");
   std::strcpy(book_hint, "e4");
   EXPECT_EQ(RunCommand("bk").text, "\te4\n\n");
+}
+
+// A hint is a legal move of the current position, or none: a guess left from an earlier ponder
+// search (here d4, and the game has gone on with 1. d4 e5) is no hint.
+TEST_F(ProtocolCommands, HintIsALegalMoveOfThePositionOrNone) {
+  std::strcpy(ponder_text, "d4");
+  PlayMoves({"d4", "e5"});
+  EXPECT_EQ(RunCommand("hint").text, "Hint: none\n");
+  std::strcpy(ponder_text, "Nf3");
+  EXPECT_EQ(RunCommand("hint").text, "Hint: Nf3\n");
+  // While the engine thinks about its own move there is nothing for the opponent to play.
+  thinking = 1;
+  EXPECT_EQ(RunCommand("hint").text, "Hint: none\n");
+  thinking = 0;
+  // With pondering off, waiting for the opponent's move drops the old guess.
+  ponder = 0;
+  Ponder(game_wtm);
+  ponder = 1;
+  EXPECT_EQ(RunCommand("hint").text, "Hint: none\n");
 }
 
 TEST_F(ProtocolCommands, NameFillsTheTagsAndMatchesLowerCaseListEntries) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "engine/gamestate.h"
@@ -13,6 +14,7 @@
 #include "engine/searchblock.h"
 #include "engine/timecontrol.h"
 #include "tablebases/tablebase.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -121,8 +123,9 @@ class RootTablebase : public RootList {
     largest = TablebaseInit(path.c_str());
   }
   void SetUp() override {
-    if (!largest)
-      GTEST_SKIP() << "no Syzygy tables in " BRENIK_SHARED_DIR "/syzygy (or no prober in this build)";
+    if (!std::filesystem::exists(BRENIK_SHARED_DIR "/syzygy/KRvK.rtbw"))
+      PEER_OR_DATA_MISSING() << "no Syzygy tables in " BRENIK_SHARED_DIR "/syzygy";
+    if (largest <= 0) GTEST_SKIP() << "no tablebase prober in this build";
     RootList::SetUp();
     EGTBlimit = largest;
     start_time = end_time = ReadClock();

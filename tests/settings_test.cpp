@@ -1,6 +1,7 @@
 // The engine settings commands through the interpreter: hash table sizes and xboard's memory,
 // adaptive sizing, the search tunables, the skill setting, pondering and the small settings.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -18,8 +19,10 @@
 #include "shell/option.h"
 #include "shell/protocol.h"
 #include "shell/settings.h"
+#include "tests/address_space.h"
 #include "tests/command_runner.h"
 #include "tests/engine_process.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -92,6 +95,33 @@ TEST_F(Settings, XboardWarnsThatItsMemoryOptionIsOverridden) {
   EXPECT_EQ(allow_memory, 1);
 }
 
+// The memory command's tables change as a pair or not at all: 2^40 megabytes can be had on no
+// machine, while the 16 megabytes for the pawn table would fit on any.
+TEST_F(Settings, MemoryThatCannotBeHadAsAWholeChangesNeitherTable) {
+  const uint64 hash = hash_table_size, pawns = pawn_hash_table_size;
+  EXPECT_EQ(RunCommand("memory 1099511627792").text,
+            "ERROR - 1099511627792 megabytes of memory are not available, the hash tables keep "
+            "their sizes\n");
+  EXPECT_EQ(hash_table_size, hash);
+  EXPECT_EQ(pawn_hash_table_size, pawns);
+  EXPECT_EQ(allow_memory, 1);
+  // Room for either new table but not for both: the transposition table alone would grow.
+  const long in_use = AddressSpaceInUse();
+  if (!in_use) GTEST_SKIP() << "no /proc/self/statm";
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(in_use + (1200L << 20));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  allow_memory = 1;
+  const std::string text = RunCommand("memory 1536").text;
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_EQ(text, "ERROR - 1536 megabytes of memory are not available, the hash tables keep their "
+                  "sizes\n");
+  EXPECT_EQ(hash_table_size, hash);
+  EXPECT_EQ(pawn_hash_table_size, pawns);
+}
+
 TEST_F(Settings, MemorySplitsBetweenTheTables) {
   EXPECT_EQ(RunCommand("memory 96").text,
             "hash table memory = 64M bytes (4M entries).\n"
@@ -128,6 +158,10 @@ TEST_F(Settings, AdaptiveSizingFollowsTheTimeControl) {
   const std::string equal = RunCommand("level 0 60 0").text;
   EXPECT_NE(equal.find("hash table memory = 2M bytes"), std::string::npos) << equal;
   EXPECT_NE(equal.find("pawn hash table memory = 384K bytes"), std::string::npos) << equal;
+  // A speed that no product with the time can hold asks for the largest table.
+  RunCommand("adaptive 99999999999999999999 1M 2M 256K 512K");
+  const std::string fastest = RunCommand("level 0 60 0").text;
+  EXPECT_NE(fastest.find("hash table memory = 2M bytes"), std::string::npos) << fastest;
 }
 
 TEST_F(Settings, NullMoveLateMovePruningAndReductions) {
@@ -248,7 +282,7 @@ class Egtb : public testing::Test {
 TEST_F(Egtb, TheSharedTablesAnswerAWonRookEnding) {
   const std::string tables = std::string(BRENIK_SHARED_DIR) + "/syzygy";
   if (!std::filesystem::exists(tables + "/KRPvKR.rtbw"))
-    GTEST_SKIP() << "no KRPvKR tables in " << tables;
+    PEER_OR_DATA_MISSING() << "no KRPvKR tables in " << tables;
   // The rook on e1 hangs: the tables answer at once with the capture into a won ending.
   const std::string out = Run("tbpath=" + tables + "\negtb\ntbpath=" + folder.path() +
                               "\negtb\nsetboard 8/8/8/3k4/8/8/1P6/K3r2R w - - 0 1\nst 5\ngo\n");

@@ -73,7 +73,7 @@ SearchOutcome SearchTo(const std::string& fen, int depth) {
   search_time_limit = kNoTimeLimit;
   display_options = 0;
   SearchOutcome outcome;
-  outcome.value = Iterate(game_wtm, 1, 0);
+  outcome.value = Iterate(game_wtm, SEARCH_NORMAL, 0);
   outcome.line = tree->ply_pv[0];
   outcome.move = outcome.line.pathl > 1 ? outcome.line.moves[1] : 0;
   outcome.nodes = tree->stats.nodes;

@@ -159,11 +159,7 @@ TEST(SmpSplit, NoFreeBlockWarnsFiveTimes) {
   for (int i = 0; i < 7; i++) EXPECT_EQ(GetBlock(tree, 0), nullptr);
   const std::string text = testing::internal::GetCapturedStdout();
   thread[0].free_blocks = saved;
-  size_t count = 0;
-  for (size_t at = text.find("local SMP block"); at != std::string::npos;
-       at = text.find("local SMP block", at + 1))
-    count++;
-  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(Count(text, "local SMP block"), 5);
   EXPECT_NE(text.find("WARNING.  local SMP block cannot be allocated, thread 0\n"),
             std::string::npos);
 }

@@ -72,3 +72,9 @@ uint64 Squares(std::initializer_list<int> squares) {
   for (int s : squares) b |= 1ULL << s;
   return b;
 }
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}

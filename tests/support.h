@@ -26,5 +26,8 @@ int FindMove(SearchBlock* tree, int ply, int wtm, const std::string& text);
 // Coordinate text of a move, "e7e8q" for a promotion.
 std::string MoveText(int move);
 
+// How often `part` occurs in `text`.
+int Count(const std::string& text, const std::string& part);
+
 // The bitboard of the given squares.
 uint64 Squares(std::initializer_list<int> squares);

@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/host.h"
 #include "engine/position.h"
+#include "engine/rootmoves.h"
 #include "engine/searchpath.h"
 #include "tablebases/tablebase.h"
+#include "tests/command_runner.h"
+#include "tests/missing.h"
 #include "tests/search_harness.h"
 #include "tests/support.h"
 
@@ -17,9 +21,9 @@ class Tablebase : public testing::Test {
   void SetUp() override {
     const std::string path = std::string(BRENIK_SHARED_DIR) + "/syzygy";
     if (!std::filesystem::exists(path + "/KRvK.rtbw"))
-      GTEST_SKIP() << "no Syzygy tables in " << path;
+      PEER_OR_DATA_MISSING() << "no Syzygy tables in " << path;
     static const int men = TablebaseInit(path.c_str());
-    if (men == 0) GTEST_SKIP() << "no tablebase prober in this build";
+    if (men <= 0) GTEST_SKIP() << "no tablebase prober in this build";
     ASSERT_GE(men, 5);
   }
   // WDL of the FEN's position (no castling, reversible count 0).
@@ -37,6 +41,18 @@ TEST_F(Tablebase, AnswersWinDrawAndLoss) {
   EXPECT_EQ(WDL("8/8/8/4k3/8/8/8/1NN1K3 w - - 0 1"), TB_WDL_DRAW);
   // Six men are beyond the tables.
   EXPECT_EQ(WDL("8/8/8/4k3/8/8/8/RRRRK3 w - - 0 1"), TB_NO_ANSWER);
+}
+
+// Set up, the prober answers the engine's own probes: the interior one and the root one with its move.
+TEST_F(Tablebase, EngineProbesReachTheProber) {
+  SearchBlock* tree = HarnessSetUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+  EXPECT_EQ(engine_host.tablebase_wdl(tree, 1, white), TB_WDL_WIN);
+  int move = 0;
+  EXPECT_EQ(engine_host.tablebase_root(tree, 1, white, &move), TB_WDL_WIN);
+  EXPECT_EQ(move, TablebaseMove(tree, TablebaseProbeRoot(tree, 1, white)));
+  EXPECT_NE(move, 0);
+  EXPECT_EQ(engine_host.tablebase_wdl(HarnessSetUp("8/8/8/4k3/8/8/8/RRRRK3 w - - 0 1"), 1, white),
+            TB_NO_ANSWER);
 }
 
 TEST_F(Tablebase, TheFiftyMoveRuleSavesTheDefenderOfALongWin) {
@@ -82,4 +98,15 @@ TEST_F(Tablebase, TheSearchScoresACaptureIntoAWonEnding) {
   EXPECT_EQ(r.value, TBWIN) << r.text;
   EXPECT_EQ(r.line.end_reason, END_TABLEBASE) << r.text;
   EXPECT_GT(block[0]->stats.tb_hit_count, 0u);
+}
+
+// A build without the prober says so once and nothing else: no search of the path, no switch.
+TEST(TablebaseCommand, ABuildWithoutTheProberGivesOneMessage) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the native build has the prober";
+#endif
+  NewGame();
+  for (int i = 0; i < 2; i++)
+    EXPECT_EQ(RunCommand("egtb").text, "ERROR, endgame tablebases are not available in this build.\n");
+  EXPECT_EQ(EGTBlimit, 0);
 }

@@ -10,20 +10,12 @@
 
 #include "engine/print.h"
 #include "engine/smp.h"
+#include "tests/address_space.h"
 #include "tests/smp_support.h"
 
 namespace {
 
 constexpr long kRoomForHelpers = 20L << 20;  // a little more than two 8 MB thread stacks
-
-long AddressSpaceInUse() {
-  long pages = 0;
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return 0;
-  if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-  std::fclose(statm);
-  return pages * sysconf(_SC_PAGESIZE);
-}
 
 TEST(ThreadStart, RefusedHelperIsReportedAndTheSearchGoesOn) {
   SmpEngine();

@@ -52,7 +52,7 @@ class TimeControl : public testing::Test {
     tc_increment = increment;
   }
 
-  static std::string TimeSetOutput(int search_type = 1) {
+  static std::string TimeSetOutput(SearchType search_type = SEARCH_NORMAL) {
     testing::internal::CaptureStdout();
     TimeSet(search_type);
     return testing::internal::GetCapturedStdout();
@@ -130,7 +130,7 @@ TEST_F(TimeControl, LargestClockWithFirstMoveBonusStaysPositive) {
 }
 
 TEST_F(TimeControl, PonderMoveSearchIsShortAndSilent) {
-  EXPECT_EQ(TimeSetOutput(TIME_SET_PONDER), "");
+  EXPECT_EQ(TimeSetOutput(SEARCH_PUZZLE), "");
   EXPECT_EQ(time_limit, 300);
   EXPECT_EQ(absolute_time_limit, 900);
 }

@@ -15,6 +15,8 @@
 
 #include "tests/book_validator.h"
 #include "tests/engine_folder.h"
+#include "tests/missing.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -84,12 +86,6 @@ void ExpectFailure(const Writer& writer, const std::string& name, const std::str
   }
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -150,7 +146,7 @@ TEST_F(WholeWriters, LinksToAFullDeviceReportTheFailure) {
 
 TEST_F(WholeWriters, TheFullDeviceByNameReportsTheFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  std::size_t named = 0;
+  int named = 0;
   for (const Writer& writer : Writers())
     named += writer.command.find('@') != std::string::npos && writer.error.empty();
   const EngineRun run = Run(Session(FullDevice));
@@ -232,8 +228,8 @@ TEST_F(WholeWriters, AnOutputThatIsItsInputIsRefused) {
   fs::create_symlink("g.pgn", folder.File("book.bin"));
   const EngineRun run = Run("sd 2\ntest suite.epd 1 suite.epd\ntest suite.epd 1 link.epd\n"
                             "annotate g.pgn w 1 0.5 0.01\nbook create g.pgn 20\n");
-  EXPECT_EQ(Count(run.output, "suite.epd is both the input and the output file\n"), 2u) << run.output;
-  EXPECT_EQ(Count(run.output, "g.pgn is both the input and the output file\n"), 2u) << run.output;
+  EXPECT_EQ(Count(run.output, "suite.epd is both the input and the output file\n"), 2) << run.output;
+  EXPECT_EQ(Count(run.output, "g.pgn is both the input and the output file\n"), 2) << run.output;
   EXPECT_EQ(run.output.find("solution "), std::string::npos) << "a position was searched";
   EXPECT_EQ(run.output.find("parsing pgn"), std::string::npos) << "a book was built";
   EXPECT_EQ(folder.Read("suite.epd"), kSuite);
@@ -245,7 +241,8 @@ TEST_F(WholeWriters, AnOutputThatIsItsInputIsRefused) {
 // the book is whole.
 TEST_F(WholeWriters, TwoBookBuildsInOneFolder) {
   const std::string games = ReadWholeFile(std::string(BRENIK_SHARED_DIR) + "/data/pgn/carlsen.pgn");
-  if (games.empty()) GTEST_SKIP() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
+  if (games.empty())
+    PEER_OR_DATA_MISSING() << "shared PGN data not found under " << BRENIK_SHARED_DIR;
   folder.Write("games.pgn", games);
   for (int round = 0; round < 5; round++) {
     EngineProcess first(Options()), second(Options());

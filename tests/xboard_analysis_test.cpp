@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/engine_process.h"
+#include "tests/missing.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ class XboardAnalysis : public testing::Test {
   void SetUp() override {
     xvfb_ = FindProgram("xvfb-run");
     xboard_ = FindProgram("xboard");
-    if (xvfb_.empty() || xboard_.empty()) GTEST_SKIP() << "xboard and xvfb-run are needed for the GUI session";
+    if (xvfb_.empty() || xboard_.empty())
+      PEER_OR_DATA_MISSING() << "xboard and xvfb-run are needed for the GUI session";
   }
   void TearDown() override {
     if (!started_) return;
@@ -183,7 +185,8 @@ TEST_F(XboardAnalysis, TakesAMoveBackAndLeaves) {
   // The server admits the clients of its own authority file.
   setenv("XAUTHORITY", FirstLine("authority").c_str(), 1);
   FakeInput input(FirstLine("display"));
-  if (!input.ok()) GTEST_SKIP() << "the X test extension (libXtst.so.6) is needed to work the GUI";
+  if (!input.ok())
+    PEER_OR_DATA_MISSING() << "the X test extension (libXtst.so.6) is needed to work the GUI";
   input.PointAtBoard();
   input.Wheel(4);
   ASSERT_TRUE(Await(">first : undo\n", &seen)) << Log();

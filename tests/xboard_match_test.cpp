@@ -17,6 +17,7 @@
 #include "engine/notation.h"
 #include "engine/position.h"
 #include "tests/engine_process.h"
+#include "tests/missing.h"
 #include "tests/support.h"
 
 namespace {
@@ -71,7 +72,7 @@ class XboardMatch : public testing::Test {
     xboard_ = FindProgram("xboard");
     opponent_ = FindProgram("fairymax");
     if (xvfb_.empty() || xboard_.empty() || opponent_.empty())
-      GTEST_SKIP() << "xboard, xvfb-run and fairymax are needed for the GUI match (found: xvfb-run '"
+      PEER_OR_DATA_MISSING() << "xboard, xvfb-run and fairymax are needed for the GUI match (found: xvfb-run '"
                    << xvfb_ << "', xboard '" << xboard_ << "', fairymax '" << opponent_ << "')";
     dir_ = fs::temp_directory_path() / ("brenik_xboard_" + std::to_string(getpid()));
     fs::remove_all(dir_);
@@ -165,7 +166,7 @@ TEST_F(XboardMatch, ShortGameEndsWithLegalMovesAndNoForfeit) {
 TEST_F(XboardMatch, TenGamesOpenFromTheBook) {
   const std::string pgn_dir = std::string(BRENIK_SHARED_DIR) + "/data/pgn/";
   const std::string games = ReadFile(pgn_dir + "twic0920.pgn") + "\n" + ReadFile(pgn_dir + "carlsen.pgn");
-  if (games.size() < 2) GTEST_SKIP() << "shared PGN data not found under " << pgn_dir;
+  if (games.size() < 2) PEER_OR_DATA_MISSING() << "shared PGN data not found under " << pgn_dir;
   std::ofstream(dir_ / "all.pgn") << games;
   EngineOptions options;
   options.directory = dir_.string();

@@ -7,10 +7,15 @@
 #                          run every SHARDS-th test of a Windows GoogleTest program, from test
 #                          SHARD on, each in a process of its own (the tests share globals)
 #   native PROGRAM ...     run a native test program that drives the Windows engine
-# Without wine (or the native program) a test exits 77, which CTest counts as skipped.
+# Without wine (or the native program) a test exits 77, which CTest counts as skipped; when CI
+# is set it fails instead, so that a CI run cannot pass without them.
 mode=$1
 shift
 skip() {
+  if [ -n "$CI" ]; then
+    echo "$1: the Windows test fails (CI is set)"
+    exit 1
+  fi
   echo "$1: the Windows test is skipped"
   exit 77
 }
@@ -58,10 +63,22 @@ each)
   count=0 failed=""
   for name in $names; do
     count=$((count + 1))
-    output=$("$wine" "$program" --gtest_filter="$name" 2>&1) || {
-      failed="$failed $name"
-      printf '%s\n' "$output"
-    }
+    # On a loaded machine wine now and then ends a process before the program ran: such a run
+    # printed nothing of the test and is tried again, twice at the most.
+    tries=1
+    while ! output=$("$wine" "$program" --gtest_filter="$name" 2>&1); do
+      case $output in
+      *"[ RUN "*) started=1 ;;
+      *) started=0 ;;
+      esac
+      if [ $started = 1 ] || [ $tries -ge 3 ]; then
+        failed="$failed $name"
+        printf '%s\n' "$output"
+        break
+      fi
+      tries=$((tries + 1))
+      echo "$name: the program ended before the test ran; running it again"
+    done
     printf '%s\n' "$output" | tr -d '\r' |
       awk '/: Skipped$/ { getline reason } /^\[  SKIPPED \] .* \(/ { print "skipped " $4 ": " reason }'
   done

@@ -1,14 +1,12 @@
-#include "shell/pgnread.h"
+#include "pgn/pgnread.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/notation.h"
 #include "engine/position.h"
 #include "engine/print.h"
-#include "engine/searchblock.h"
-#include "shell/option.h"
-#include "shell/pgn.h"
 
 PgnReaderState pgn_reader;
 int pgn_suggested_percent;
@@ -23,6 +21,7 @@ constexpr int MIN_NUMBER_PREFIX = 2;                   // a shorter run is part 
 constexpr int REMEMBERED_SIZE = 64;
 constexpr const char* FEN_TAG = "FEN";
 constexpr int FEN_KEPT_FIELDS = 4;  // placement, side, castling, en passant
+constexpr int WORD_SIZE = 256;      // a word of ReadChessMove
 
 struct TagField {
   const char* name;
@@ -68,7 +67,7 @@ bool LooksLikeMove(const char* word) {
 
 bool ReadLine(FILE* file) {
   char* line = pgn_reader.input_buffer;
-  if (!std::fgets(line, BUFFER_SIZE, file)) return false;
+  if (!std::fgets(line, PGN_LINE_SIZE, file)) return false;
   pgn_reader.lines_read++;
   if (char* newline = std::strchr(line, '\n')) *newline = 0;
   if (char* carriage = std::strchr(line, '\r')) *carriage = ' ';
@@ -76,17 +75,18 @@ bool ReadLine(FILE* file) {
   return true;
 }
 
-// The word in buffer is a move token when it is one once its move number is cut off; the token
-// is left at the front of buffer.
+// The word in the item text is a move token when it is one once its move number is cut off;
+// the token is left at the front of the text.
 bool MoveToken() {
-  const char* text = AfterMoveNumber(buffer);
+  char* word = pgn_reader.text;
+  const char* text = AfterMoveNumber(word);
   if (!IsZeroCastling(text)) {
-    const std::size_t run = std::strspn(buffer, NUMBER_CHARS);
-    text = run >= MIN_NUMBER_PREFIX ? buffer + run : buffer;
+    const std::size_t run = std::strspn(word, NUMBER_CHARS);
+    text = run >= MIN_NUMBER_PREFIX ? word + run : word;
     if (!IsLetter(*text) && !std::strchr(text, '-')) return false;
   }
-  std::memmove(buffer, text, std::strlen(text) + 1);
-  return buffer[0] != 0;
+  std::memmove(word, text, std::strlen(text) + 1);
+  return word[0] != 0;
 }
 
 // A comment of the form {... play N ...} right after the move sets its suggested percent.
@@ -154,7 +154,7 @@ int SkipGroup(FILE* file, int mode, char* start) {
   }
   pgn_reader.next = int(p - pgn_reader.input_buffer);
   if (mode != PGN_READ_COMMENTS || !remembered[0]) return NO_ITEM;
-  std::strcpy(buffer, remembered);
+  std::strcpy(pgn_reader.text, remembered);
   return PGN_COMMENT_MOVE;
 }
 
@@ -172,8 +172,8 @@ int MovetextItem(FILE* file, int mode) {
   if (group == 0) return SkipGroup(file, mode, word);
   // A comment glued to a move ("e4{good}") leaves the move to be read first.
   if (group < length) length = group;
-  std::memcpy(buffer, word, length);
-  buffer[length] = 0;
+  std::memcpy(pgn_reader.text, word, length);
+  pgn_reader.text[length] = 0;
   pgn_reader.next = int(word + length - line);
   if (!MoveToken()) return NO_ITEM;
   ReadSuggestedPercent();
@@ -201,9 +201,9 @@ void TagName(const char* line, char* name, std::size_t size) {
   name[n] = 0;
 }
 
-// A FEN tag sets up the root position for this game, unless it would not fit as the start
+// A FEN tag is handed back for the caller to set up, unless it would not fit as the start
 // position of its replays.
-void SetUpFromTag(const char* fen) {
+int FenTag(const char* fen) {
   // The clocks after the fourth field are not kept.
   const char* end = fen;
   for (int field = 0; field < FEN_KEPT_FIELDS; field++) {
@@ -212,23 +212,22 @@ void SetUpFromTag(const char* fen) {
   }
   if (std::strlen(fen) >= PGN_TAG_SIZE || std::size_t(end - fen) >= INITIAL_POSITION_SIZE) {
     Print(DISPLAY_ALWAYS, "ERROR.  FEN tag too long, position not set up (line %d)\n", pgn_reader.lines_read);
-    return;
+    return NO_ITEM;
   }
-  std::snprintf(buffer, BUFFER_SIZE, "setboard %s", fen);
-  Option(block[0]);
+  std::strcpy(pgn_reader.text, fen);
   pgn_reader.fen_game = 1;
+  return PGN_FEN;
 }
 
-// A tag line: stores a known tag's value; a FEN tag sets up the position and answers nothing.
+// A tag line: stores a known tag's value; a FEN tag hands back its position instead.
 int TagLine() {
   if (pgn_reader.movetext) {  // the first tag of the next game
-    if (pgn_reader.fen_game) initial_position[0] = 0;
     pgn_reader.fen_game = 0;
     pgn_reader.movetext = 0;
   }
-  std::strcpy(buffer, pgn_reader.input_buffer);
+  std::strcpy(pgn_reader.text, pgn_reader.input_buffer);
   char name[PGN_TAG_SIZE];
-  char value[BUFFER_SIZE];
+  char value[PGN_LINE_SIZE];
   TagName(pgn_reader.input_buffer, name, sizeof name);
   if (!TagValue(pgn_reader.input_buffer, value)) return PGN_TAG;
   for (const TagField& tag : kTags) {
@@ -237,9 +236,8 @@ int TagLine() {
     return PGN_TAG;
   }
   if (std::strcmp(name, FEN_TAG)) return PGN_TAG;
-  SetUpFromTag(value);
   pgn_reader.data = 0;  // the rest of the tag line is no movetext
-  return NO_ITEM;
+  return FenTag(value);
 }
 
 }  // namespace
@@ -271,6 +269,16 @@ int ReadPGN(FILE* file, int mode) {
   }
 }
 
+int ReadPGNSettingUp(FILE* file, int mode, PgnSetUp set_up) {
+  for (;;) {
+    const int fen_game = pgn_reader.fen_game;
+    const int item = ReadPGN(file, mode);
+    if (fen_game && !pgn_reader.fen_game) set_up(nullptr);
+    if (item != PGN_FEN) return item;
+    set_up(pgn_reader.text);
+  }
+}
+
 int ReadNextMove(SearchBlock* tree, char* text, int ply, int wtm) {
   if (!IsZeroCastling(text)) text += std::strspn(text, NUMBER_CHARS);
   if (!IsLetter(*text) && !IsZeroCastling(text)) return 0;
@@ -279,7 +287,7 @@ int ReadNextMove(SearchBlock* tree, char* text, int ply, int wtm) {
 }
 
 int ReadChessMove(SearchBlock* tree, FILE* file, int wtm, int single) {
-  char word[ARG_SIZE];
+  char word[WORD_SIZE];
   for (;;) {
     if (std::fscanf(file, "%255s", word) != 1) return -1;
     char* text = word;
