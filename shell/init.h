@@ -17,7 +17,10 @@ extern char rc_path[PATH_SIZE];
 extern Position display;  // the root position as the display commands show it
 extern int initialized;   // the command-line arguments of the second pass have run
 extern int move_actually_played;
-extern int xboard_done;   // "feature done=1" has been sent
+// "feature done=1": 0 not sent, 1 sent, XBOARD_DONE_AWAITS_PROTOVER when the GUI was told
+// "feature done=0" and hears "done=1" only at the end of the feature list that protover sends.
+extern int xboard_done;
+constexpr int XBOARD_DONE_AWAITS_PROTOVER = -1;
 extern int log_id;        // number of the next log/game pair
 extern char log_filename[FILENAME_SIZE];
 extern char history_filename[FILENAME_SIZE];

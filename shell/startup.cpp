@@ -93,10 +93,12 @@ void LoadDefaultPersonality(SearchBlock* tree) {
 
 void StartUp(int argc, char* argv[]) {
   InitializeEngineHost();
-  // The GUI hears first that it must wait for the feature list.
+  // The GUI hears first that it must wait for the feature list. A "done=1" before protover's
+  // list would end its wait early, and a GUI that acts on it then misses the features
+  // (memory, smp) that follow.
   if (std::getenv("BRENIK_XBOARD") || (argc > 1 && !std::strcmp(argv[1], "xboard"))) {
     Print(DISPLAY_PROTOCOL, "feature done=0\n");
-    xboard_done = 0;
+    xboard_done = XBOARD_DONE_AWAITS_PROTOVER;
   }
   hardware_processors = ProcessorCount();
   InitializePath(book_path, "BRENIK_BOOK_PATH");

@@ -57,6 +57,19 @@ TEST_F(StartUp, XboardAnnouncedFirst) {
   EXPECT_FALSE(Has(Run("", {"sd=3", "xboard"}).output, "feature done=0"));
 }
 
+// A GUI told to wait hears "done=1" only at the end of the feature list, however late its
+// protover comes: an earlier one would end its wait before the features arrive.
+TEST_F(StartUp, AnAnnouncedGuiHearsDoneOnlyAfterTheFeatures) {
+  EXPECT_FALSE(Has(Run("new\nforce\ne4\n", {"xboard"}).output, "feature done=1"));
+  const std::string output = Run("new\nprotover 2\nquit\n", {"xboard"}).output;
+  const std::size_t done = output.find("feature done=1\n");
+  ASSERT_NE(done, std::string::npos) << output;
+  EXPECT_LT(output.find("feature variants="), done) << output;
+  EXPECT_EQ(output.find("feature done=1", done + 1), std::string::npos) << output;
+  // Without the announcement the main loop still tells a GUI that never asks.
+  EXPECT_TRUE(Has(Run("xboard\nforce\ne4\n", {}).output, "feature done=1\n"));
+}
+
 TEST_F(StartUp, ArgumentPasses) {
   std::filesystem::create_directory(folder.File("logs"));
   const EngineRun run = Run("", {"logpath=logs", "log=5", "c", "frobnicate", std::string(300, 'x')});
