@@ -209,7 +209,9 @@ void Create(SearchBlock* tree, int nwords, char* words[], PgnSetUp set_up) {
   ResetPGN();
   const int maxply = static_cast<int>(plies);
   BookBuild build;
-  BookBuildStart(&build, output, nwords >= 5 ? std::atoi(words[4]) : 0,
+  // Below 0 a minimum admits every move, as 0 does.
+  const long long minplay = nwords >= 5 ? std::strtoll(words[4], nullptr, 10) : 0;
+  BookBuildStart(&build, output, static_cast<int>(std::clamp<long long>(minplay, 0, INT_MAX)),
                  nwords >= 6 ? std::atof(words[5]) / 100 : 0.0);
   if (build.main_book) build.open_output = &book_file;
   GameCounters counters = {};

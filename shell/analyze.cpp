@@ -17,6 +17,7 @@
 #include "shell/init.h"
 #include "shell/input.h"
 #include "shell/interrupt.h"
+#include "shell/numbers.h"
 #include "shell/option.h"
 #include "shell/speech.h"
 
@@ -55,7 +56,7 @@ bool NextLine() {
 
 // back [n]: takes back n half-moves and replays the game up to there.
 void StepBack(SearchBlock* tree) {
-  const int n = nargs > 1 ? std::atoi(args[1]) : 1;
+  const int n = nargs > 1 ? IntegerValue(args[1]) : 1;
   if (n <= 0) return;
   move_number -= n / 2;
   if (n % 2) {
