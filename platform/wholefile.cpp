@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system.h"
+
 namespace {
 
 constexpr int MESSAGE_SIZE = 512;
@@ -43,4 +45,13 @@ const char* WholeFileError(const WholeFile* file) {
   std::snprintf(text, sizeof text, "ERROR: unable to write %s (%s)\n", file->name.c_str(),
                 std::strerror(file->error ? file->error : EIO));
   return text;
+}
+
+bool SameFile(const char* a, const char* b) {
+  std::FILE* first = std::fopen(a, "rb");
+  std::FILE* second = first ? std::fopen(b, "rb") : nullptr;
+  const bool same = second && SameOpenFile(first, second);
+  if (second) std::fclose(second);
+  if (first) std::fclose(first);
+  return same;
 }

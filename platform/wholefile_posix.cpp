@@ -77,9 +77,3 @@ std::FILE* CreateUniqueFile(const std::string& prefix, std::string* name) {
   *name = pattern;
   return stream;
 }
-
-bool SameFile(const char* a, const char* b) {
-  struct stat first, second;
-  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 
-#include "platform/system.h"
-
 namespace {
 
 constexpr int UNIQUE_TRIES = 1000;
@@ -77,13 +75,4 @@ std::FILE* CreateUniqueFile(const std::string& prefix, std::string* name) {
   }
   errno = EEXIST;
   return nullptr;
-}
-
-bool SameFile(const char* a, const char* b) {
-  std::FILE* first = std::fopen(a, "rb");
-  std::FILE* second = first ? std::fopen(b, "rb") : nullptr;
-  const bool same = second && SameOpenFile(first, second);
-  if (second) std::fclose(second);
-  if (first) std::fclose(first);
-  return same;
 }
